@@ -1,0 +1,28 @@
+// options.h -- the command line
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tarn {
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool windowed = false;
+    bool headless = false;
+    std::string dataDir; // empty: found at start-up
+    std::string keysFile; // headless key script
+};
+
+// Parses argv; false with `error` set (one line) for an unknown option or a bad value.
+bool ParseOptions(const std::vector<std::string> &args, Options &options, std::string &error);
+
+// The --help text.
+const char *UsageText();
+
+// The data folder to use: --data when given, else the working directory when it holds the game's
+// files, else the build's data folder when it exists, else the working directory.
+std::string ResolveDataDir(const Options &options, const std::string &buildDataDir);
+
+} // namespace tarn

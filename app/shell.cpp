@@ -1,0 +1,172 @@
+// shell.cpp -- the main thread's start-up order, message loop, window procedure and exit order
+#include "app/shell.h"
+
+#include <cstdio>
+
+namespace tarn {
+
+uint8_t TranslateVirtualKey(uint32_t virtualKey)
+{
+    switch (virtualKey) {
+    case kVkInsert: return 1;
+    case kVkDelete: return 2;
+    case kVkPrior: return 3;
+    case kVkNext: return 4;
+    case kVkHome: return 5;
+    case kVkEnd: return 6;
+    case kVkF12: return 25;
+    case kVkF12 - 1: return 24; // F11; F10 has handling of its own
+    case kVkUp: return 26;
+    case kVkLeft: return 28;
+    case kVkRight: return 29;
+    case kVkDown: return 30;
+    default: break;
+    }
+    if (virtualKey >= kVkF1 && virtualKey < kVkF10)
+        return static_cast<uint8_t>(14 + (virtualKey - kVkF1));
+    return 0;
+}
+
+Shell::Shell(Platform &platform, Game &game, std::string dataDir)
+    : platform(platform)
+    , game(game)
+    , dataDir(std::move(dataDir))
+{
+}
+
+Shell::~Shell() { StopGameThread(); }
+
+int Shell::Run()
+{
+    if (!platform.CreateWindow(kWindowTitle, kWindowClass, windowError)) {
+        std::fprintf(stderr, "tarnholme: %s\n", windowError.c_str());
+        return 1;
+    }
+    if (!platform.GetSystem().CpuHasTimeStampCounter()) {
+        platform.GetSystem().ShowError(kProcessorCaption, kProcessorMessage);
+        return 0;
+    }
+    DisableScreenSaver();
+    inputSystem = std::make_unique<InputSystem>(inputContext, &platform.GetWindow(), &platform.Keyboard());
+    keyboard = std::make_unique<KeyboardDevice>(inputContext);
+    {
+        std::lock_guard lock(mouseLock);
+        mouse = MouseState {};
+        platform.GetWindow().CursorPosition(mouse.x, mouse.y);
+    }
+    StartGameThread();
+    MessageLoop();
+    Exit();
+    return 0;
+}
+
+void Shell::MessageLoop()
+{
+    for (;;) {
+        const WindowMessage message = platform.GetWindow().WaitMessage();
+        if (message.message == Msg::Quit)
+            return;
+        // System keys are neither translated nor dispatched: Alt+F4 and the menu keys do nothing.
+        if (message.message == Msg::SysKeyDown || message.message == Msg::SysKeyUp)
+            continue;
+        WindowProcedure(message);
+    }
+}
+
+void Shell::WindowProcedure(const WindowMessage &message)
+{
+    switch (message.message) {
+    case Msg::Destroy:
+        platform.GetWindow().PostMessage({ Msg::Quit, 0, 0 });
+        return;
+    case Msg::Close:
+        platform.GetWindow().PostMessage({ Msg::Destroy, 0, 0 });
+        return;
+    case Msg::KeyDown:
+        if (message.wParam == kVkF10) {
+            if (message.lParam != 0)
+                ShowMouseCursor();
+            else
+                HideMouseCursor();
+        } else if (const uint8_t code = TranslateVirtualKey(message.wParam); code != 0 && keyboard) {
+            keyboard->PushChar(code);
+        }
+        return;
+    case Msg::Char:
+        if (keyboard)
+            keyboard->PushChar(static_cast<uint8_t>(message.wParam));
+        return;
+    case Msg::MouseMove: {
+        std::lock_guard lock(mouseLock);
+        HandleMouseMove(mouse, message);
+        return;
+    }
+    default:
+        if (IsMouseButtonMessage(message.message)) {
+            std::lock_guard lock(mouseLock);
+            HandleMouseButton(mouse, message);
+        }
+        return;
+    }
+}
+
+void Shell::DisableScreenSaver()
+{
+    System &system = platform.GetSystem();
+    bool active = false;
+    if (!system.GetScreenSaverActive(active)) {
+        screenSaverWasActive = false;
+        return;
+    }
+    screenSaverWasActive = active;
+    if (active)
+        system.SetScreenSaverActive(false);
+}
+
+void Shell::RestoreScreenSaver()
+{
+    if (screenSaverWasActive)
+        platform.GetSystem().SetScreenSaverActive(true);
+}
+
+void Shell::ShowMouseCursor()
+{
+    while (platform.GetSystem().ShowCursor(true) < 0) { }
+}
+
+void Shell::HideMouseCursor()
+{
+    while (platform.GetSystem().ShowCursor(false) >= 0) { }
+}
+
+void Shell::StartGameThread()
+{
+    gameThread = std::thread([this] {
+        GameContext context { platform, *keyboard, stopRequested, dataDir };
+        game.Run(context);
+        platform.GetWindow().PostMessage({ Msg::Destroy, 0, 0 });
+    });
+}
+
+// A close from outside can end the loop while the game still draws: the game is told to stop and
+// waited for before anything it uses is torn down.
+void Shell::StopGameThread()
+{
+    stopRequested.store(true);
+    if (gameThread.joinable())
+        gameThread.join();
+}
+
+void Shell::Exit()
+{
+    StopGameThread();
+    game.ShutdownDisplay();
+    RestoreScreenSaver();
+    keyboard.reset();
+    InputSystem::Release(inputContext);
+    inputSystem.reset();
+    ShowMouseCursor();
+    std::lock_guard lock(mouseLock);
+}
+
+} // namespace tarn

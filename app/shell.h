@@ -1,0 +1,63 @@
+// shell.h -- the main thread: start-up, the message loop, the window procedure and the exit
+#pragma once
+
+#include "app/input_system.h"
+#include "app/mouse_state.h"
+#include "game/game.h"
+#include "platform/platform.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace tarn {
+
+constexpr const char *kWindowTitle = "COOL WINDOWS PROGRAM";
+constexpr const char *kWindowClass = "TARNHOLME GAME";
+constexpr const char *kProcessorMessage = "This program requires a Pentium processor or higher";
+constexpr const char *kProcessorCaption = "Error in processor type";
+
+// Code pushed into the character ring for a key-down message, or 0 for keys outside the table.
+uint8_t TranslateVirtualKey(uint32_t virtualKey);
+
+class Shell {
+public:
+    Shell(Platform &platform, Game &game, std::string dataDir);
+    ~Shell();
+
+    // Runs the program from start-up to exit and returns its exit code: 0 after a normal exit
+    // (and after the processor check refused), 1 when no window could be opened.
+    int Run();
+
+    // Handles one message the way the window procedure does.
+    void WindowProcedure(const WindowMessage &message);
+
+    // What the shell owns, visible to tests.
+    InputContext inputContext;
+    std::unique_ptr<InputSystem> inputSystem;
+    std::unique_ptr<KeyboardDevice> keyboard;
+    bool screenSaverWasActive = false;
+    std::mutex mouseLock;
+    MouseState mouse;
+    std::atomic<bool> stopRequested { false };
+    std::string windowError;
+
+private:
+    void DisableScreenSaver();
+    void RestoreScreenSaver();
+    void ShowMouseCursor();
+    void HideMouseCursor();
+    void StartGameThread();
+    void StopGameThread();
+    void MessageLoop();
+    void Exit();
+
+    Platform &platform;
+    Game &game;
+    std::string dataDir;
+    std::thread gameThread;
+};
+
+} // namespace tarn

@@ -1,0 +1,51 @@
+// options_test.cpp -- the command line
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+namespace tarn {
+namespace {
+
+TEST(Options, AcceptedCommandLines)
+{
+    Options options;
+    std::string error;
+    ASSERT_TRUE(ParseOptions({ "--windowed", "--data", ".", "--headless", "--keys", "k.txt" }, options, error))
+        << error;
+    EXPECT_TRUE(options.windowed);
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.dataDir, ".");
+    EXPECT_EQ(options.keysFile, "k.txt");
+    EXPECT_TRUE(ParseOptions({}, options, error));
+}
+
+TEST(Options, RefusedCommandLinesSayWhy)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char *message;
+    } cases[] = {
+        { { "--fullscreen" }, "unknown option '--fullscreen'" },
+        { { "--data" }, "option '--data' needs a value" },
+        { { "--data", "/nonexistent/tarnholme" }, "data folder '/nonexistent/tarnholme' does not exist" },
+        { { "--keys", "k.txt" }, "--keys needs --headless" },
+    };
+    for (const auto &c : cases) {
+        Options options;
+        std::string error;
+        EXPECT_FALSE(ParseOptions(c.args, options, error));
+        EXPECT_EQ(error, c.message);
+    }
+}
+
+TEST(Options, DataFolderGivenWinsOverTheBuildFolder)
+{
+    Options options;
+    options.dataDir = "/tmp";
+    EXPECT_EQ(ResolveDataDir(options, "/"), "/tmp");
+    options.dataDir.clear();
+    EXPECT_EQ(ResolveDataDir(options, "/nonexistent/build/data"), ".");
+}
+
+} // namespace
+} // namespace tarn
