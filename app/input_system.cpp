@@ -4,13 +4,10 @@
 namespace tarn {
 
 InputSystem::InputSystem(InputContext &context)
-    : context(context)
-{
-}
+    : context(context) { }
 
 InputSystem::InputSystem(InputContext &context, Window *window, KeyboardDriver *driver)
-    : context(context)
-{
+    : context(context) {
     // The first input owner keeps its window: later ones share it.
     if (context.directInput)
         return;
@@ -18,22 +15,20 @@ InputSystem::InputSystem(InputContext &context, Window *window, KeyboardDriver *
     context.directInput = driver;
 }
 
-void InputSystem::Release(InputContext &context) { context.directInput = nullptr; }
-
-KeyboardDevice::KeyboardDevice(InputContext &context)
-    : InputSystem(context)
-{
+void InputSystem::Release(InputContext &context) {
+    context.directInput = nullptr;
 }
 
-KeyboardDevice::~KeyboardDevice()
-{
+KeyboardDevice::KeyboardDevice(InputContext &context)
+    : InputSystem(context) { }
+
+KeyboardDevice::~KeyboardDevice() {
     std::lock_guard lock(ringLock);
     if (device)
         Close();
 }
 
-int KeyboardDevice::Open()
-{
+int KeyboardDevice::Open() {
     if (!context.directInput)
         return 0;
     keyState.fill(0);
@@ -46,8 +41,7 @@ int KeyboardDevice::Open()
     return 1;
 }
 
-int KeyboardDevice::Poll()
-{
+int KeyboardDevice::Poll() {
     if (!device) {
         keyState.fill(0);
         return 0;
@@ -57,8 +51,7 @@ int KeyboardDevice::Poll()
     return 1;
 }
 
-void KeyboardDevice::PushChar(uint8_t code)
-{
+void KeyboardDevice::PushChar(uint8_t code) {
     std::lock_guard lock(ringLock);
     if (count == kRingSize)
         return;
@@ -67,8 +60,7 @@ void KeyboardDevice::PushChar(uint8_t code)
     writeIndex = (writeIndex + 1) & (kRingSize - 1);
 }
 
-void KeyboardDevice::Close()
-{
+void KeyboardDevice::Close() {
     if (!device)
         return;
     device->Unacquire();

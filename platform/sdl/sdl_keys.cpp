@@ -10,12 +10,12 @@ namespace tarn {
 
 namespace {
 
-    struct ScanPair {
-        SDL_Scancode sdl;
-        uint8_t code;
-    };
+struct ScanPair {
+    SDL_Scancode sdl;
+    uint8_t code;
+};
 
-    // clang-format off
+// clang-format off
     constexpr ScanPair kScanPairs[] = {
         { SDL_SCANCODE_ESCAPE, 1 },
         { SDL_SCANCODE_1, 2 }, { SDL_SCANCODE_2, 3 }, { SDL_SCANCODE_3, 4 }, { SDL_SCANCODE_4, 5 },
@@ -51,57 +51,67 @@ namespace {
         { SDL_SCANCODE_PAGEDOWN, 209 }, { SDL_SCANCODE_INSERT, 210 }, { SDL_SCANCODE_DELETE, 211 },
         { SDL_SCANCODE_LGUI, 219 }, { SDL_SCANCODE_RGUI, 220 }, { SDL_SCANCODE_APPLICATION, 221 },
     };
-    // clang-format on
+// clang-format on
 
-    constexpr std::array<uint8_t, SDL_NUM_SCANCODES> MakeScanTable()
-    {
-        std::array<uint8_t, SDL_NUM_SCANCODES> table {};
-        for (const ScanPair &pair : kScanPairs)
-            table[pair.sdl] = pair.code;
-        return table;
-    }
+constexpr std::array<uint8_t, SDL_NUM_SCANCODES> MakeScanTable() {
+    std::array<uint8_t, SDL_NUM_SCANCODES> table {};
+    for (const ScanPair &pair : kScanPairs)
+        table[pair.sdl] = pair.code;
+    return table;
+}
 
-    constexpr std::array<uint8_t, SDL_NUM_SCANCODES> kScanTable = MakeScanTable();
+constexpr std::array<uint8_t, SDL_NUM_SCANCODES> kScanTable = MakeScanTable();
 
 } // namespace
 
-uint8_t ScanCodeFromSdl(SDL_Scancode scancode)
-{
+uint8_t ScanCodeFromSdl(SDL_Scancode scancode) {
     return scancode >= 0 && scancode < SDL_NUM_SCANCODES ? kScanTable[scancode] : 0;
 }
 
-uint32_t VirtualKeyFromSdl(SDL_Keycode key)
-{
+uint32_t VirtualKeyFromSdl(SDL_Keycode key) {
     switch (key) {
-    case SDLK_PAGEUP: return kVkPrior;
-    case SDLK_PAGEDOWN: return kVkNext;
-    case SDLK_END: return kVkEnd;
-    case SDLK_HOME: return kVkHome;
-    case SDLK_LEFT: return kVkLeft;
-    case SDLK_UP: return kVkUp;
-    case SDLK_RIGHT: return kVkRight;
-    case SDLK_DOWN: return kVkDown;
-    case SDLK_INSERT: return kVkInsert;
-    case SDLK_DELETE: return kVkDelete;
-    default: break;
+    case SDLK_PAGEUP:
+        return kVkPrior;
+    case SDLK_PAGEDOWN:
+        return kVkNext;
+    case SDLK_END:
+        return kVkEnd;
+    case SDLK_HOME:
+        return kVkHome;
+    case SDLK_LEFT:
+        return kVkLeft;
+    case SDLK_UP:
+        return kVkUp;
+    case SDLK_RIGHT:
+        return kVkRight;
+    case SDLK_DOWN:
+        return kVkDown;
+    case SDLK_INSERT:
+        return kVkInsert;
+    case SDLK_DELETE:
+        return kVkDelete;
+    default:
+        break;
     }
     if (key >= SDLK_F1 && key <= SDLK_F12)
         return kVkF1 + static_cast<uint32_t>(key - SDLK_F1);
     return 0;
 }
 
-uint8_t ScanCodeFromPadButton(int pad, SDL_GameControllerButton button)
-{
+uint8_t ScanCodeFromPadButton(int pad, SDL_GameControllerButton button) {
     switch (button) {
-    case SDL_CONTROLLER_BUTTON_A: return pad == 0 ? kDikInsert : kDikTab;
-    case SDL_CONTROLLER_BUTTON_B: return pad == 0 ? kDikDelete : kDikCapital;
-    case SDL_CONTROLLER_BUTTON_START: return kDikEscape;
-    default: return 0;
+    case SDL_CONTROLLER_BUTTON_A:
+        return pad == 0 ? kDikInsert : kDikTab;
+    case SDL_CONTROLLER_BUTTON_B:
+        return pad == 0 ? kDikDelete : kDikCapital;
+    case SDL_CONTROLLER_BUTTON_START:
+        return kDikEscape;
+    default:
+        return 0;
     }
 }
 
-PadDirections PadDirectionCodes(int pad)
-{
+PadDirections PadDirectionCodes(int pad) {
     if (pad == 0)
         return { kDikNumpad8, kDikNumpad4, kDikNumpad6, kDikNumpad2 };
     return { kDikW, kDikA, kDikD, kDikS };

@@ -21,572 +21,570 @@ namespace tarn {
 
 namespace {
 
-    constexpr int kLogicalWidth = 320;
-    // The picture was made for a 4:3 screen: 200 rows fill the height of 240 square pixels.
-    constexpr int kAspectHeight = 240;
-    constexpr int kStickThreshold = 16000;
+constexpr int kLogicalWidth = 320;
+// The picture was made for a 4:3 screen: 200 rows fill the height of 240 square pixels.
+constexpr int kAspectHeight = 240;
+constexpr int kStickThreshold = 16000;
 
-    struct SdlDeleter {
-        void operator()(SDL_Window *w) const { SDL_DestroyWindow(w); }
-        void operator()(SDL_Renderer *r) const { SDL_DestroyRenderer(r); }
-        void operator()(SDL_Texture *t) const { SDL_DestroyTexture(t); }
-        void operator()(SDL_GameController *c) const { SDL_GameControllerClose(c); }
-    };
-    template <typename T> using SdlPtr = std::unique_ptr<T, SdlDeleter>;
+struct SdlDeleter {
+    void operator()(SDL_Window *w) const { SDL_DestroyWindow(w); }
+    void operator()(SDL_Renderer *r) const { SDL_DestroyRenderer(r); }
+    void operator()(SDL_Texture *t) const { SDL_DestroyTexture(t); }
+    void operator()(SDL_GameController *c) const { SDL_GameControllerClose(c); }
+};
+template <typename T> using SdlPtr = std::unique_ptr<T, SdlDeleter>;
 
-    // The keys held on the keyboard and on the pads, kept apart so that releasing one never
-    // releases the other.
-    class KeySnapshot {
-    public:
-        void SetKeyboard(uint8_t code, bool down) { Set(keyboard, code, down); }
-        void SetPad(uint8_t code, bool down) { Set(pad, code, down); }
-        void Read(KeyStates &states)
-        {
-            std::lock_guard lock(mutex);
-            for (size_t i = 0; i < states.size(); ++i)
-                states[i] = static_cast<uint8_t>(keyboard[i] | pad[i]);
-        }
-        void ReleaseAllKeyboard()
-        {
-            std::lock_guard lock(mutex);
-            keyboard.fill(0);
-        }
+// The keys held on the keyboard and on the pads, kept apart so that releasing one never
+// releases the other.
+class KeySnapshot {
+public:
+    void SetKeyboard(uint8_t code, bool down) { Set(keyboard, code, down); }
+    void SetPad(uint8_t code, bool down) { Set(pad, code, down); }
+    void Read(KeyStates &states) {
+        std::lock_guard lock(mutex);
+        for (size_t i = 0; i < states.size(); ++i)
+            states[i] = static_cast<uint8_t>(keyboard[i] | pad[i]);
+    }
+    void ReleaseAllKeyboard() {
+        std::lock_guard lock(mutex);
+        keyboard.fill(0);
+    }
 
-    private:
-        void Set(KeyStates &states, uint8_t code, bool down)
-        {
-            if (code == 0)
-                return;
-            std::lock_guard lock(mutex);
-            states[code] = down ? 0x80 : 0;
-        }
-        std::mutex mutex;
-        KeyStates keyboard {};
-        KeyStates pad {};
-    };
+private:
+    void Set(KeyStates &states, uint8_t code, bool down) {
+        if (code == 0)
+            return;
+        std::lock_guard lock(mutex);
+        states[code] = down ? 0x80 : 0;
+    }
+    std::mutex mutex;
+    KeyStates keyboard {};
+    KeyStates pad {};
+};
 
-    class SdlKeyboardSource final : public KeyboardSource {
-    public:
-        explicit SdlKeyboardSource(KeySnapshot &snapshot)
-            : snapshot(snapshot)
-        {
-        }
-        bool Acquire() override { return true; }
-        bool ReadState(KeyStates &states) override
-        {
-            snapshot.Read(states);
-            return true;
-        }
-        void Unacquire() override { }
+class SdlKeyboardSource final : public KeyboardSource {
+public:
+    explicit SdlKeyboardSource(KeySnapshot &snapshot)
+        : snapshot(snapshot) { }
+    bool Acquire() override { return true; }
+    bool ReadState(KeyStates &states) override {
+        snapshot.Read(states);
+        return true;
+    }
+    void Unacquire() override { }
 
-    private:
-        KeySnapshot &snapshot;
-    };
+private:
+    KeySnapshot &snapshot;
+};
 
-    class SdlKeyboardDriver final : public KeyboardDriver {
-    public:
-        explicit SdlKeyboardDriver(KeySnapshot &snapshot)
-            : snapshot(snapshot)
-        {
-        }
-        std::unique_ptr<KeyboardSource> CreateDevice() override
-        {
-            return std::make_unique<SdlKeyboardSource>(snapshot);
-        }
+class SdlKeyboardDriver final : public KeyboardDriver {
+public:
+    explicit SdlKeyboardDriver(KeySnapshot &snapshot)
+        : snapshot(snapshot) { }
+    std::unique_ptr<KeyboardSource> CreateDevice() override {
+        return std::make_unique<SdlKeyboardSource>(snapshot);
+    }
 
-    private:
-        KeySnapshot &snapshot;
-    };
+private:
+    KeySnapshot &snapshot;
+};
 
-    class SdlClock final : public Clock {
-    public:
-        uint32_t NowMs() override { return SDL_GetTicks(); }
-        uint64_t CycleCounter() override
-        {
+class SdlClock final : public Clock {
+public:
+    uint32_t NowMs() override { return SDL_GetTicks(); }
+    uint64_t CycleCounter() override {
 #if defined(__x86_64__) || defined(__i386__)
-            return __rdtsc();
+        return __rdtsc();
 #else
-            return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 #endif
-        }
-        void SleepMs(uint32_t ms) override { SDL_Delay(ms); }
-    };
+    }
+    void SleepMs(uint32_t ms) override {
+        SDL_Delay(ms);
+    }
+};
 
-    class SdlSystem final : public System {
-    public:
-        void ShowError(std::string_view caption, std::string_view text) override
-        {
-            const std::string c(caption), t(text);
-            std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c.c_str(), t.c_str(), nullptr);
-        }
-        bool CpuHasTimeStampCounter() override
-        {
+class SdlSystem final : public System {
+public:
+    void ShowError(std::string_view caption, std::string_view text) override {
+        const std::string c(caption), t(text);
+        std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c.c_str(), t.c_str(), nullptr);
+    }
+    bool CpuHasTimeStampCounter() override {
 #if defined(__x86_64__) || defined(__i386__)
-            unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-            if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
-                return false;
-            return (edx & (1u << 4)) != 0;
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
+            return false;
+        return (edx & (1u << 4)) != 0;
 #else
-            return true;
+        return true;
 #endif
-        }
-        bool GetScreenSaverActive(bool &active) override
-        {
-            active = SDL_IsScreenSaverEnabled() == SDL_TRUE;
-            return true;
-        }
-        void SetScreenSaverActive(bool active) override
-        {
-            if (active)
-                SDL_EnableScreenSaver();
-            else
-                SDL_DisableScreenSaver();
-        }
-        // SDL shows or hides the cursor outright; the display count is kept here.
-        int ShowCursor(bool show) override
-        {
-            cursorCount += show ? 1 : -1;
-            SDL_ShowCursor(cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
-            return cursorCount;
-        }
-        void RaiseThreadPriority() override { SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH); }
+    }
+    bool GetScreenSaverActive(bool &active) override {
+        active = SDL_IsScreenSaverEnabled() == SDL_TRUE;
+        return true;
+    }
+    void SetScreenSaverActive(bool active) override {
+        if (active)
+            SDL_EnableScreenSaver();
+        else
+            SDL_DisableScreenSaver();
+    }
+    // SDL shows or hides the cursor outright; the display count is kept here.
+    int ShowCursor(bool show) override {
+        cursorCount += show ? 1 : -1;
+        SDL_ShowCursor(cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+        return cursorCount;
+    }
+    void RaiseThreadPriority() override {
+        SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
+    }
 
-    private:
-        int cursorCount = 0;
-    };
+private:
+    int cursorCount = 0;
+};
 
-    enum WakeCode : Sint32 { kWakeMessage = 1, kWakeFrame = 2 };
+enum WakeCode : Sint32 { kWakeMessage = 1, kWakeFrame = 2 };
 
-    class SdlPlatform;
+class SdlPlatform;
 
-    // Frames go from the game thread to the main thread through a one-slot mailbox: a newer frame
-    // replaces one that was not shown yet, and the game thread never waits for the screen.
-    class SdlPresenter final : public Presenter {
-    public:
-        explicit SdlPresenter(Uint32 wakeEvent)
-            : wakeEvent(wakeEvent)
-        {
-        }
-        void Present(const FrameView &frame) override
-        {
-            bool wake = false;
-            {
-                std::lock_guard lock(mutex);
-                const size_t rowBytes = static_cast<size_t>(frame.width) * 2;
-                pending.resize(rowBytes * static_cast<size_t>(frame.height));
-                for (int y = 0; y < frame.height; ++y)
-                    std::memcpy(pending.data() + rowBytes * y,
-                        frame.pixels + static_cast<ptrdiff_t>(frame.pitch) * y, rowBytes);
-                pendingView = frame;
-                wake = !hasPending;
-                hasPending = true;
-            }
-            if (wake) {
-                SDL_Event event {};
-                event.type = wakeEvent;
-                event.user.code = kWakeFrame;
-                SDL_PushEvent(&event);
-            }
-        }
-        // Main thread: swaps the waiting frame into `shown`; false when there was none.
-        bool Take(std::vector<uint8_t> &shown, FrameView &view)
+// Frames go from the game thread to the main thread through a one-slot mailbox: a newer frame
+// replaces one that was not shown yet, and the game thread never waits for the screen.
+class SdlPresenter final : public Presenter {
+public:
+    explicit SdlPresenter(Uint32 wakeEvent)
+        : wakeEvent(wakeEvent) { }
+    void Present(const FrameView &frame) override {
+        bool wake = false;
         {
             std::lock_guard lock(mutex);
-            if (!hasPending)
-                return false;
-            shown.swap(pending);
-            view = pendingView;
-            view.pixels = shown.data();
-            view.pitch = view.width * 2;
-            hasPending = false;
-            return true;
+            const size_t rowBytes = static_cast<size_t>(frame.width) * 2;
+            pending.resize(rowBytes * static_cast<size_t>(frame.height));
+            for (int y = 0; y < frame.height; ++y)
+                std::memcpy(pending.data() + rowBytes * y,
+                    frame.pixels + static_cast<ptrdiff_t>(frame.pitch) * y, rowBytes);
+            pendingView = frame;
+            wake = !hasPending;
+            hasPending = true;
         }
-
-    private:
-        Uint32 wakeEvent;
-        std::mutex mutex;
-        std::vector<uint8_t> pending;
-        FrameView pendingView;
-        bool hasPending = false;
-    };
-
-    class SdlWindow final : public Window {
-    public:
-        explicit SdlWindow(SdlPlatform &platform)
-            : platform(platform)
-        {
+        if (wake) {
+            SDL_Event event {};
+            event.type = wakeEvent;
+            event.user.code = kWakeFrame;
+            SDL_PushEvent(&event);
         }
-        WindowMessage WaitMessage() override;
-        void PostMessage(const WindowMessage &message) override;
-        void CursorPosition(int &x, int &y) override { SDL_GetMouseState(&x, &y); }
-
-        Uint32 wakeEvent = 0;
-
-    private:
-        bool Translate(const SDL_Event &event, WindowMessage &message);
-        SdlPlatform &platform;
-        std::mutex mutex;
-        std::deque<WindowMessage> posted;
-    };
-
-    class SdlPlatform final : public Platform {
-    public:
-        explicit SdlPlatform(const PlatformOptions &options)
-            : options(options)
-            , window(*this)
-            , keyboard(snapshot)
-        {
-        }
-        ~SdlPlatform() override
-        {
-            pads[0].reset();
-            pads[1].reset();
-            texture.reset();
-            renderer.reset();
-            sdlWindow.reset();
-            if (initialised)
-                SDL_Quit();
-        }
-
-        bool CreateWindow(const char *title, const char *className, std::string &error) override;
-        Window &GetWindow() override { return window; }
-        KeyboardDriver &Keyboard() override { return keyboard; }
-        Clock &GetClock() override { return clock; }
-        System &GetSystem() override { return system; }
-        Presenter &GetPresenter() override { return *presenter; }
-        const char *Name() const override { return "sdl"; }
-
-        void ShowPendingFrame();
-        void Redraw();
-        void HandleKey(const SDL_KeyboardEvent &key);
-        void HandlePadAdded(int joystickIndex);
-        void HandlePadRemoved(SDL_JoystickID id);
-        void HandlePadButton(const SDL_ControllerButtonEvent &button);
-        void HandlePadAxis(const SDL_ControllerAxisEvent &axis);
-
-    private:
-        int PadSlot(SDL_JoystickID id) const;
-        void UpdatePadDirections(int slot);
-
-        PlatformOptions options;
-        bool initialised = false;
-        SdlWindow window;
-        KeySnapshot snapshot;
-        SdlKeyboardDriver keyboard;
-        SdlClock clock;
-        SdlSystem system;
-        std::unique_ptr<SdlPresenter> presenter;
-        SdlPtr<SDL_Window> sdlWindow;
-        SdlPtr<SDL_Renderer> renderer;
-        SdlPtr<SDL_Texture> texture;
-        Uint32 textureFormat = 0;
-        int textureWidth = 0, textureHeight = 0;
-        std::vector<uint8_t> shownPixels;
-        FrameView shown;
-        SdlPtr<SDL_GameController> pads[2];
-        SDL_JoystickID padIds[2] = { -1, -1 };
-        // d-pad and stick of each pad, each as up/left/right/down
-        bool padDpad[2][4] = {};
-        bool padStick[2][4] = {};
-    };
-
-    bool SdlPlatform::CreateWindow(const char *title, const char *className, std::string &error)
-    {
-        SDL_SetHint(SDL_HINT_APP_NAME, className);
-        SDL_setenv("SDL_VIDEO_X11_WMCLASS", className, 1);
-        // The shell turns the screen saver off and back on itself.
-        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-            error = std::string("no video device could be opened (SDL: ") + SDL_GetError()
-                + "); to run without a screen use --headless";
+    }
+    // Main thread: swaps the waiting frame into `shown`; false when there was none.
+    bool Take(std::vector<uint8_t> &shown, FrameView &view) {
+        std::lock_guard lock(mutex);
+        if (!hasPending)
             return false;
-        }
-        initialised = true;
-        Uint32 flags = SDL_WINDOW_RESIZABLE;
-        if (!options.windowed)
-            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        sdlWindow.reset(SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-            kLogicalWidth * 3, kAspectHeight * 3, flags));
-        if (sdlWindow)
-            renderer.reset(SDL_CreateRenderer(sdlWindow.get(), -1, 0));
-        if (!renderer) {
-            error = std::string("the game window could not be opened (SDL: ") + SDL_GetError()
-                + "); to run without a screen use --headless";
-            return false;
-        }
-        window.wakeEvent = SDL_RegisterEvents(1);
-        presenter = std::make_unique<SdlPresenter>(window.wakeEvent);
-        SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
-        SDL_RenderClear(renderer.get());
-        SDL_RenderPresent(renderer.get());
-        SDL_StartTextInput();
+        shown.swap(pending);
+        view = pendingView;
+        view.pixels = shown.data();
+        view.pitch = view.width * 2;
+        hasPending = false;
         return true;
     }
 
-    void SdlPlatform::ShowPendingFrame()
-    {
-        if (!presenter->Take(shownPixels, shown))
-            return;
-        const Uint32 format = shown.greenMask == 0x03E0 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
-        if (!texture || format != textureFormat || shown.width != textureWidth || shown.height != textureHeight) {
-            texture.reset(SDL_CreateTexture(renderer.get(), format, SDL_TEXTUREACCESS_STREAMING, shown.width,
-                shown.height));
-            textureFormat = format;
-            textureWidth = shown.width;
-            textureHeight = shown.height;
-        }
-        if (texture)
-            SDL_UpdateTexture(texture.get(), nullptr, shown.pixels, shown.pitch);
-        Redraw();
+private:
+    Uint32 wakeEvent;
+    std::mutex mutex;
+    std::vector<uint8_t> pending;
+    FrameView pendingView;
+    bool hasPending = false;
+};
+
+class SdlWindow final : public Window {
+public:
+    explicit SdlWindow(SdlPlatform &platform)
+        : platform(platform) { }
+    WindowMessage WaitMessage() override;
+    void PostMessage(const WindowMessage &message) override;
+    void CursorPosition(int &x, int &y) override { SDL_GetMouseState(&x, &y); }
+
+    Uint32 wakeEvent = 0;
+
+private:
+    bool Translate(const SDL_Event &event, WindowMessage &message);
+    SdlPlatform &platform;
+    std::mutex mutex;
+    std::deque<WindowMessage> posted;
+};
+
+class SdlPlatform final : public Platform {
+public:
+    explicit SdlPlatform(const PlatformOptions &options)
+        : options(options)
+        , window(*this)
+        , keyboard(snapshot) { }
+    ~SdlPlatform() override {
+        pads[0].reset();
+        pads[1].reset();
+        texture.reset();
+        renderer.reset();
+        sdlWindow.reset();
+        if (initialised)
+            SDL_Quit();
     }
 
-    // The largest whole multiple of 320 x 240 that fits, centred on black; below that size the
-    // picture is shrunk to fit with its shape kept.
-    void SdlPlatform::Redraw()
-    {
-        int outW = 0, outH = 0;
-        SDL_GetRendererOutputSize(renderer.get(), &outW, &outH);
-        SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
-        SDL_RenderClear(renderer.get());
-        if (texture && outW > 0 && outH > 0) {
-            int scale = std::min(outW / kLogicalWidth, outH / kAspectHeight);
-            SDL_Rect dest;
-            if (scale >= 1) {
-                dest.w = kLogicalWidth * scale;
-                dest.h = kAspectHeight * scale;
-            } else if (outW * kAspectHeight <= outH * kLogicalWidth) {
-                dest.w = outW;
-                dest.h = outW * kAspectHeight / kLogicalWidth;
-            } else {
-                dest.h = outH;
-                dest.w = outH * kLogicalWidth / kAspectHeight;
-            }
-            dest.x = (outW - dest.w) / 2;
-            dest.y = (outH - dest.h) / 2;
-            SDL_RenderCopy(renderer.get(), texture.get(), nullptr, &dest);
-        }
-        SDL_RenderPresent(renderer.get());
-    }
+    bool CreateWindow(const char *title, const char *className, std::string &error) override;
+    Window &GetWindow() override { return window; }
+    KeyboardDriver &Keyboard() override { return keyboard; }
+    Clock &GetClock() override { return clock; }
+    System &GetSystem() override { return system; }
+    Presenter &GetPresenter() override { return *presenter; }
+    const char *Name() const override { return "sdl"; }
 
-    void SdlPlatform::HandleKey(const SDL_KeyboardEvent &key)
-    {
-        snapshot.SetKeyboard(ScanCodeFromSdl(key.keysym.scancode), key.state == SDL_PRESSED);
-    }
+    void ShowPendingFrame();
+    void Redraw();
+    void HandleKey(const SDL_KeyboardEvent &key);
+    void HandlePadAdded(int joystickIndex);
+    void HandlePadRemoved(SDL_JoystickID id);
+    void HandlePadButton(const SDL_ControllerButtonEvent &button);
+    void HandlePadAxis(const SDL_ControllerAxisEvent &axis);
 
-    int SdlPlatform::PadSlot(SDL_JoystickID id) const
-    {
-        for (int slot = 0; slot < 2; ++slot)
-            if (pads[slot] && padIds[slot] == id)
-                return slot;
-        return -1;
-    }
+private:
+    int PadSlot(SDL_JoystickID id) const;
+    void UpdatePadDirections(int slot);
 
-    void SdlPlatform::HandlePadAdded(int joystickIndex)
-    {
-        for (int slot = 0; slot < 2; ++slot) {
-            if (pads[slot])
-                continue;
-            pads[slot].reset(SDL_GameControllerOpen(joystickIndex));
-            if (pads[slot])
-                padIds[slot] = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads[slot].get()));
-            return;
-        }
-    }
+    PlatformOptions options;
+    bool initialised = false;
+    SdlWindow window;
+    KeySnapshot snapshot;
+    SdlKeyboardDriver keyboard;
+    SdlClock clock;
+    SdlSystem system;
+    std::unique_ptr<SdlPresenter> presenter;
+    SdlPtr<SDL_Window> sdlWindow;
+    SdlPtr<SDL_Renderer> renderer;
+    SdlPtr<SDL_Texture> texture;
+    Uint32 textureFormat = 0;
+    int textureWidth = 0, textureHeight = 0;
+    std::vector<uint8_t> shownPixels;
+    FrameView shown;
+    SdlPtr<SDL_GameController> pads[2];
+    SDL_JoystickID padIds[2] = { -1, -1 };
+    // d-pad and stick of each pad, each as up/left/right/down
+    bool padDpad[2][4] = {};
+    bool padStick[2][4] = {};
+};
 
-    void SdlPlatform::HandlePadRemoved(SDL_JoystickID id)
-    {
-        const int slot = PadSlot(id);
-        if (slot < 0)
-            return;
-        pads[slot].reset();
-        padIds[slot] = -1;
-        for (int i = 0; i < 4; ++i)
-            padDpad[slot][i] = padStick[slot][i] = false;
-        UpdatePadDirections(slot);
-        for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
-            snapshot.SetPad(ScanCodeFromPadButton(slot, static_cast<SDL_GameControllerButton>(b)), false);
+bool SdlPlatform::CreateWindow(const char *title, const char *className, std::string &error) {
+    SDL_SetHint(SDL_HINT_APP_NAME, className);
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", className, 1);
+    // The shell turns the screen saver off and back on itself.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        error = std::string("no video device could be opened (SDL: ") + SDL_GetError()
+            + "); to run without a screen use --headless";
+        return false;
     }
-
-    void SdlPlatform::UpdatePadDirections(int slot)
-    {
-        const PadDirections codes = PadDirectionCodes(slot);
-        const uint8_t order[4] = { codes.up, codes.left, codes.right, codes.down };
-        for (int i = 0; i < 4; ++i)
-            snapshot.SetPad(order[i], padDpad[slot][i] || padStick[slot][i]);
+    initialised = true;
+    // With no display SDL falls back to drawing into memory, and the game would run unseen.
+    // That is kept only when asked for by name.
+    const char *driver = SDL_GetCurrentVideoDriver();
+    const char *asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)
+        && !(asked && std::strcmp(asked, driver) == 0)) {
+        error = "no display found (SDL could only offer its '" + std::string(driver)
+            + "' video driver); to run without a screen use --headless";
+        return false;
     }
-
-    void SdlPlatform::HandlePadButton(const SDL_ControllerButtonEvent &button)
-    {
-        const int slot = PadSlot(button.which);
-        if (slot < 0)
-            return;
-        const bool down = button.state == SDL_PRESSED;
-        int direction = -1;
-        switch (button.button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: direction = 0; break;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: direction = 1; break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: direction = 2; break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: direction = 3; break;
-        default: break;
-        }
-        if (direction >= 0) {
-            padDpad[slot][direction] = down;
-            UpdatePadDirections(slot);
-            return;
-        }
-        snapshot.SetPad(ScanCodeFromPadButton(slot, static_cast<SDL_GameControllerButton>(button.button)), down);
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (!options.windowed)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    sdlWindow.reset(SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        kLogicalWidth * 3, kAspectHeight * 3, flags));
+    if (sdlWindow)
+        renderer.reset(SDL_CreateRenderer(sdlWindow.get(), -1, 0));
+    if (!renderer) {
+        error = std::string("the game window could not be opened (SDL: ") + SDL_GetError()
+            + "); to run without a screen use --headless";
+        return false;
     }
+    window.wakeEvent = SDL_RegisterEvents(1);
+    presenter = std::make_unique<SdlPresenter>(window.wakeEvent);
+    SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer.get());
+    SDL_RenderPresent(renderer.get());
+    SDL_StartTextInput();
+    return true;
+}
 
-    void SdlPlatform::HandlePadAxis(const SDL_ControllerAxisEvent &axis)
-    {
-        const int slot = PadSlot(axis.which);
-        if (slot < 0)
-            return;
-        if (axis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-            padStick[slot][1] = axis.value < -kStickThreshold;
-            padStick[slot][2] = axis.value > kStickThreshold;
-        } else if (axis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
-            padStick[slot][0] = axis.value < -kStickThreshold;
-            padStick[slot][3] = axis.value > kStickThreshold;
+void SdlPlatform::ShowPendingFrame() {
+    if (!presenter->Take(shownPixels, shown))
+        return;
+    const Uint32 format
+        = shown.greenMask == 0x03E0 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
+    if (!texture || format != textureFormat || shown.width != textureWidth
+        || shown.height != textureHeight) {
+        texture.reset(SDL_CreateTexture(
+            renderer.get(), format, SDL_TEXTUREACCESS_STREAMING, shown.width, shown.height));
+        textureFormat = format;
+        textureWidth = shown.width;
+        textureHeight = shown.height;
+    }
+    if (texture)
+        SDL_UpdateTexture(texture.get(), nullptr, shown.pixels, shown.pitch);
+    Redraw();
+}
+
+// The largest whole multiple of 320 x 240 that fits, centred on black; below that size the
+// picture is shrunk to fit with its shape kept.
+void SdlPlatform::Redraw() {
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer.get(), &outW, &outH);
+    SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer.get());
+    if (texture && outW > 0 && outH > 0) {
+        int scale = std::min(outW / kLogicalWidth, outH / kAspectHeight);
+        SDL_Rect dest;
+        if (scale >= 1) {
+            dest.w = kLogicalWidth * scale;
+            dest.h = kAspectHeight * scale;
+        } else if (outW * kAspectHeight <= outH * kLogicalWidth) {
+            dest.w = outW;
+            dest.h = outW * kAspectHeight / kLogicalWidth;
         } else {
-            return;
+            dest.h = outH;
+            dest.w = outH * kLogicalWidth / kAspectHeight;
         }
+        dest.x = (outW - dest.w) / 2;
+        dest.y = (outH - dest.h) / 2;
+        SDL_RenderCopy(renderer.get(), texture.get(), nullptr, &dest);
+    }
+    SDL_RenderPresent(renderer.get());
+}
+
+void SdlPlatform::HandleKey(const SDL_KeyboardEvent &key) {
+    snapshot.SetKeyboard(ScanCodeFromSdl(key.keysym.scancode), key.state == SDL_PRESSED);
+}
+
+int SdlPlatform::PadSlot(SDL_JoystickID id) const {
+    for (int slot = 0; slot < 2; ++slot)
+        if (pads[slot] && padIds[slot] == id)
+            return slot;
+    return -1;
+}
+
+void SdlPlatform::HandlePadAdded(int joystickIndex) {
+    for (int slot = 0; slot < 2; ++slot) {
+        if (pads[slot])
+            continue;
+        pads[slot].reset(SDL_GameControllerOpen(joystickIndex));
+        if (pads[slot])
+            padIds[slot] = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads[slot].get()));
+        return;
+    }
+}
+
+void SdlPlatform::HandlePadRemoved(SDL_JoystickID id) {
+    const int slot = PadSlot(id);
+    if (slot < 0)
+        return;
+    pads[slot].reset();
+    padIds[slot] = -1;
+    for (int i = 0; i < 4; ++i)
+        padDpad[slot][i] = padStick[slot][i] = false;
+    UpdatePadDirections(slot);
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+        snapshot.SetPad(
+            ScanCodeFromPadButton(slot, static_cast<SDL_GameControllerButton>(b)), false);
+}
+
+void SdlPlatform::UpdatePadDirections(int slot) {
+    const PadDirections codes = PadDirectionCodes(slot);
+    const uint8_t order[4] = { codes.up, codes.left, codes.right, codes.down };
+    for (int i = 0; i < 4; ++i)
+        snapshot.SetPad(order[i], padDpad[slot][i] || padStick[slot][i]);
+}
+
+void SdlPlatform::HandlePadButton(const SDL_ControllerButtonEvent &button) {
+    const int slot = PadSlot(button.which);
+    if (slot < 0)
+        return;
+    const bool down = button.state == SDL_PRESSED;
+    int direction = -1;
+    switch (button.button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        direction = 0;
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        direction = 1;
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        direction = 2;
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        direction = 3;
+        break;
+    default:
+        break;
+    }
+    if (direction >= 0) {
+        padDpad[slot][direction] = down;
         UpdatePadDirections(slot);
+        return;
     }
+    snapshot.SetPad(
+        ScanCodeFromPadButton(slot, static_cast<SDL_GameControllerButton>(button.button)), down);
+}
 
-    uint32_t MouseKeyState()
-    {
-        int x = 0, y = 0;
-        const Uint32 buttons = SDL_GetMouseState(&x, &y);
-        const SDL_Keymod mods = SDL_GetModState();
-        uint32_t state = 0;
-        if (buttons & SDL_BUTTON_LMASK)
-            state |= kMkLButton;
-        if (buttons & SDL_BUTTON_RMASK)
-            state |= kMkRButton;
-        if (buttons & SDL_BUTTON_MMASK)
-            state |= kMkMButton;
-        if (mods & KMOD_SHIFT)
-            state |= kMkShift;
-        if (mods & KMOD_CTRL)
-            state |= kMkControl;
-        return state;
+void SdlPlatform::HandlePadAxis(const SDL_ControllerAxisEvent &axis) {
+    const int slot = PadSlot(axis.which);
+    if (slot < 0)
+        return;
+    if (axis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+        padStick[slot][1] = axis.value < -kStickThreshold;
+        padStick[slot][2] = axis.value > kStickThreshold;
+    } else if (axis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+        padStick[slot][0] = axis.value < -kStickThreshold;
+        padStick[slot][3] = axis.value > kStickThreshold;
+    } else {
+        return;
     }
+    UpdatePadDirections(slot);
+}
 
-    // The SDL event as a window message; false for events that are handled here or not at all.
-    bool SdlWindow::Translate(const SDL_Event &event, WindowMessage &message)
-    {
-        switch (event.type) {
-        case SDL_QUIT:
-            message = { Msg::Close, 0, 0 };
-            return true;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED)
-                platform.Redraw();
-            else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-                SDL_ResetKeyboard();
-            return false;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            platform.HandleKey(event.key);
-            const bool down = event.type == SDL_KEYDOWN;
-            const SDL_Keycode key = event.key.keysym.sym;
-            // Alt combinations and F10 are system keys, as on the desktop the game came from.
-            const bool systemKey = (event.key.keysym.mod & KMOD_ALT) || key == SDLK_F10 || key == SDLK_LALT
-                || key == SDLK_RALT;
-            const uint32_t lParam = 1u | (static_cast<uint32_t>(ScanCodeFromSdl(event.key.keysym.scancode)) << 16);
-            if (systemKey) {
-                message = { down ? Msg::SysKeyDown : Msg::SysKeyUp, VirtualKeyFromSdl(key), lParam };
-                return true;
-            }
-            const uint32_t virtualKey = VirtualKeyFromSdl(key);
-            if (!down || virtualKey == 0)
-                return false;
-            message = { Msg::KeyDown, virtualKey, lParam };
+uint32_t MouseKeyState() {
+    int x = 0, y = 0;
+    const Uint32 buttons = SDL_GetMouseState(&x, &y);
+    const SDL_Keymod mods = SDL_GetModState();
+    uint32_t state = 0;
+    if (buttons & SDL_BUTTON_LMASK)
+        state |= kMkLButton;
+    if (buttons & SDL_BUTTON_RMASK)
+        state |= kMkRButton;
+    if (buttons & SDL_BUTTON_MMASK)
+        state |= kMkMButton;
+    if (mods & KMOD_SHIFT)
+        state |= kMkShift;
+    if (mods & KMOD_CTRL)
+        state |= kMkControl;
+    return state;
+}
+
+// The SDL event as a window message; false for events that are handled here or not at all.
+bool SdlWindow::Translate(const SDL_Event &event, WindowMessage &message) {
+    switch (event.type) {
+    case SDL_QUIT:
+        message = { Msg::Close, 0, 0 };
+        return true;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED
+            || event.window.event == SDL_WINDOWEVENT_EXPOSED)
+            platform.Redraw();
+        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            SDL_ResetKeyboard();
+        return false;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        platform.HandleKey(event.key);
+        const bool down = event.type == SDL_KEYDOWN;
+        const SDL_Keycode key = event.key.keysym.sym;
+        // Alt combinations and F10 are system keys, as on the desktop the game came from.
+        const bool systemKey = (event.key.keysym.mod & KMOD_ALT) || key == SDLK_F10
+            || key == SDLK_LALT || key == SDLK_RALT;
+        const uint32_t lParam
+            = 1u | (static_cast<uint32_t>(ScanCodeFromSdl(event.key.keysym.scancode)) << 16);
+        if (systemKey) {
+            message = { down ? Msg::SysKeyDown : Msg::SysKeyUp, VirtualKeyFromSdl(key), lParam };
             return true;
         }
-        case SDL_TEXTINPUT:
-            for (const char *c = event.text.text; *c; ++c)
-                PostMessage({ Msg::Char, static_cast<uint8_t>(*c), 0 });
+        const uint32_t virtualKey = VirtualKeyFromSdl(key);
+        if (!down || virtualKey == 0)
             return false;
-        case SDL_MOUSEMOTION:
-            message = { Msg::MouseMove, MouseKeyState(), MakeMouseLParam(event.motion.x, event.motion.y) };
-            return true;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            Msg base;
-            switch (event.button.button) {
-            case SDL_BUTTON_LEFT: base = Msg::LButtonDown; break;
-            case SDL_BUTTON_RIGHT: base = Msg::RButtonDown; break;
-            case SDL_BUTTON_MIDDLE: base = Msg::MButtonDown; break;
-            default: return false;
-            }
-            // The second press of a double-click arrives as the double-click message.
-            uint32_t kind = 1;
-            if (event.type == SDL_MOUSEBUTTONDOWN)
-                kind = (event.button.clicks % 2 == 0) ? 2 : 0;
-            message = { static_cast<Msg>(static_cast<uint32_t>(base) + kind), MouseKeyState(),
-                MakeMouseLParam(event.button.x, event.button.y) };
-            return true;
-        }
-        case SDL_CONTROLLERDEVICEADDED:
-            platform.HandlePadAdded(event.cdevice.which);
-            return false;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            platform.HandlePadRemoved(event.cdevice.which);
-            return false;
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP:
-            platform.HandlePadButton(event.cbutton);
-            return false;
-        case SDL_CONTROLLERAXISMOTION:
-            platform.HandlePadAxis(event.caxis);
-            return false;
+        message = { Msg::KeyDown, virtualKey, lParam };
+        return true;
+    }
+    case SDL_TEXTINPUT:
+        for (const char *c = event.text.text; *c; ++c)
+            PostMessage({ Msg::Char, static_cast<uint8_t>(*c), 0 });
+        return false;
+    case SDL_MOUSEMOTION:
+        message
+            = { Msg::MouseMove, MouseKeyState(), MakeMouseLParam(event.motion.x, event.motion.y) };
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        Msg base;
+        switch (event.button.button) {
+        case SDL_BUTTON_LEFT:
+            base = Msg::LButtonDown;
+            break;
+        case SDL_BUTTON_RIGHT:
+            base = Msg::RButtonDown;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            base = Msg::MButtonDown;
+            break;
         default:
-            if (event.type == wakeEvent && event.user.code == kWakeFrame)
-                platform.ShowPendingFrame();
             return false;
         }
+        // The second press of a double-click arrives as the double-click message.
+        uint32_t kind = 1;
+        if (event.type == SDL_MOUSEBUTTONDOWN)
+            kind = (event.button.clicks % 2 == 0) ? 2 : 0;
+        message = { static_cast<Msg>(static_cast<uint32_t>(base) + kind), MouseKeyState(),
+            MakeMouseLParam(event.button.x, event.button.y) };
+        return true;
     }
-
-    WindowMessage SdlWindow::WaitMessage()
-    {
-        for (;;) {
-            {
-                std::lock_guard lock(mutex);
-                if (!posted.empty()) {
-                    const WindowMessage message = posted.front();
-                    posted.pop_front();
-                    return message;
-                }
-            }
-            SDL_Event event;
-            if (!SDL_WaitEvent(&event))
-                continue;
-            WindowMessage message;
-            if (Translate(event, message))
-                return message;
-        }
+    case SDL_CONTROLLERDEVICEADDED:
+        platform.HandlePadAdded(event.cdevice.which);
+        return false;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        platform.HandlePadRemoved(event.cdevice.which);
+        return false;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        platform.HandlePadButton(event.cbutton);
+        return false;
+    case SDL_CONTROLLERAXISMOTION:
+        platform.HandlePadAxis(event.caxis);
+        return false;
+    default:
+        if (event.type == wakeEvent && event.user.code == kWakeFrame)
+            platform.ShowPendingFrame();
+        return false;
     }
+}
 
-    void SdlWindow::PostMessage(const WindowMessage &message)
-    {
+WindowMessage SdlWindow::WaitMessage() {
+    for (;;) {
         {
             std::lock_guard lock(mutex);
-            posted.push_back(message);
+            if (!posted.empty()) {
+                const WindowMessage message = posted.front();
+                posted.pop_front();
+                return message;
+            }
         }
-        SDL_Event event {};
-        event.type = wakeEvent;
-        event.user.code = kWakeMessage;
-        SDL_PushEvent(&event);
+        SDL_Event event;
+        if (!SDL_WaitEvent(&event))
+            continue;
+        WindowMessage message;
+        if (Translate(event, message))
+            return message;
     }
+}
+
+void SdlWindow::PostMessage(const WindowMessage &message) {
+    {
+        std::lock_guard lock(mutex);
+        posted.push_back(message);
+    }
+    SDL_Event event {};
+    event.type = wakeEvent;
+    event.user.code = kWakeMessage;
+    SDL_PushEvent(&event);
+}
 
 } // namespace
 
-std::unique_ptr<Platform> MakeSdlPlatform(const PlatformOptions &options)
-{
+std::unique_ptr<Platform> MakeSdlPlatform(const PlatformOptions &options) {
     return std::make_unique<SdlPlatform>(options);
 }
 
