@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# check-format.sh -- every C++ file that git tracks follows .clang-format.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+git ls-files '*.cpp' '*.h' '*.hpp' | xargs -r clang-format --dry-run -Werror
