@@ -4,10 +4,13 @@
 namespace tarn {
 
 InputSystem::InputSystem(InputContext &context)
-    : context(context) { }
+    : context(context)
+{
+}
 
 InputSystem::InputSystem(InputContext &context, Window *window, KeyboardDriver *driver)
-    : context(context) {
+    : context(context)
+{
     // The first input owner keeps its window: later ones share it.
     if (context.directInput)
         return;
@@ -15,20 +18,22 @@ InputSystem::InputSystem(InputContext &context, Window *window, KeyboardDriver *
     context.directInput = driver;
 }
 
-void InputSystem::Release(InputContext &context) {
-    context.directInput = nullptr;
-}
+void InputSystem::Release(InputContext &context) { context.directInput = nullptr; }
 
 KeyboardDevice::KeyboardDevice(InputContext &context)
-    : InputSystem(context) { }
+    : InputSystem(context)
+{
+}
 
-KeyboardDevice::~KeyboardDevice() {
+KeyboardDevice::~KeyboardDevice()
+{
     std::lock_guard lock(ringLock);
     if (device)
         Close();
 }
 
-int KeyboardDevice::Open() {
+int KeyboardDevice::Open()
+{
     if (!context.directInput)
         return 0;
     keyState.fill(0);
@@ -41,7 +46,8 @@ int KeyboardDevice::Open() {
     return 1;
 }
 
-int KeyboardDevice::Poll() {
+int KeyboardDevice::Poll()
+{
     if (!device) {
         keyState.fill(0);
         return 0;
@@ -51,7 +57,8 @@ int KeyboardDevice::Poll() {
     return 1;
 }
 
-void KeyboardDevice::PushChar(uint8_t code) {
+void KeyboardDevice::PushChar(uint8_t code)
+{
     std::lock_guard lock(ringLock);
     if (count == kRingSize)
         return;
@@ -60,7 +67,8 @@ void KeyboardDevice::PushChar(uint8_t code) {
     writeIndex = (writeIndex + 1) & (kRingSize - 1);
 }
 
-void KeyboardDevice::Close() {
+void KeyboardDevice::Close()
+{
     if (!device)
         return;
     device->Unacquire();

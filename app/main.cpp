@@ -10,7 +10,8 @@
 
 namespace {
 
-std::unique_ptr<tarn::Platform> MakePlatform(const tarn::Options &options, std::string &error) {
+std::unique_ptr<tarn::Platform> MakePlatform(const tarn::Options &options, std::string &error)
+{
     if (options.headless) {
         auto headless = std::make_unique<tarn::HeadlessPlatform>();
         if (!options.keysFile.empty() && !headless->keyboard.script.Load(options.keysFile, error))
@@ -29,7 +30,8 @@ std::unique_ptr<tarn::Platform> MakePlatform(const tarn::Options &options, std::
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     tarn::Options options;
     std::string error;
     if (!tarn::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {

@@ -5,16 +5,12 @@ namespace tarn {
 
 namespace {
 
-int32_t LParamX(uint32_t lParam) {
-    return static_cast<int32_t>(lParam & 0xFFFF);
-}
+int32_t LParamX(uint32_t lParam) { return static_cast<int32_t>(lParam & 0xFFFF); }
 
-int32_t LParamY(uint32_t lParam) {
-    return static_cast<int16_t>(lParam >> 16);
-}
+int32_t LParamY(uint32_t lParam) { return static_cast<int16_t>(lParam >> 16); }
 
 struct ButtonRule {
-    uint8_t bit;         // the message's own bit in `buttons`
+    uint8_t bit; // the message's own bit in `buttons`
     uint8_t releaseMask; // what a release keeps of `buttons`
     uint8_t latchBit;
     uint16_t pressCode, doubleCode, releaseCode, releaseAfterDoubleCode;
@@ -30,7 +26,8 @@ constexpr ButtonRule kButtons[3] = {
 
 } // namespace
 
-uint8_t TranslateKeyState(uint32_t wParam) {
+uint8_t TranslateKeyState(uint32_t wParam)
+{
     uint8_t flags = 0;
     if (wParam & kMkControl)
         flags |= MOUSE_CONTROL;
@@ -45,15 +42,16 @@ uint8_t TranslateKeyState(uint32_t wParam) {
     return flags;
 }
 
-void HandleMouseMove(MouseState &mouse, const WindowMessage &message) {
+void HandleMouseMove(MouseState &mouse, const WindowMessage &message)
+{
     mouse.x = LParamX(message.lParam);
     mouse.y = LParamY(message.lParam);
     mouse.buttons = TranslateKeyState(message.wParam);
 }
 
-void HandleMouseButton(MouseState &mouse, const WindowMessage &message) {
-    const uint32_t index
-        = static_cast<uint32_t>(message.message) - static_cast<uint32_t>(Msg::LButtonDown);
+void HandleMouseButton(MouseState &mouse, const WindowMessage &message)
+{
+    const uint32_t index = static_cast<uint32_t>(message.message) - static_cast<uint32_t>(Msg::LButtonDown);
     const ButtonRule &rule = kButtons[index / 3];
     const uint32_t kind = index % 3; // 0 press, 1 release, 2 double-click
 
@@ -63,8 +61,7 @@ void HandleMouseButton(MouseState &mouse, const WindowMessage &message) {
     event.flags = TranslateKeyState(message.wParam);
     if (kind == 1) {
         mouse.buttons &= rule.releaseMask;
-        event.code = (mouse.doubleClickLatch & rule.latchBit) ? rule.releaseAfterDoubleCode
-                                                              : rule.releaseCode;
+        event.code = (mouse.doubleClickLatch & rule.latchBit) ? rule.releaseAfterDoubleCode : rule.releaseCode;
         event.flags &= static_cast<uint8_t>(~rule.bit);
     } else {
         mouse.buttons |= rule.bit;

@@ -42,8 +42,6 @@ void HandleMouseMove(MouseState &mouse, const WindowMessage &message);
 // latch, then queues one event unless three are already waiting.
 void HandleMouseButton(MouseState &mouse, const WindowMessage &message);
 
-inline bool IsMouseButtonMessage(Msg m) {
-    return m >= Msg::LButtonDown && m <= Msg::MButtonDblClk;
-}
+inline bool IsMouseButtonMessage(Msg m) { return m >= Msg::LButtonDown && m <= Msg::MButtonDblClk; }
 
 } // namespace tarn

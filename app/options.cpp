@@ -7,7 +7,8 @@ namespace tarn {
 
 namespace fs = std::filesystem;
 
-const char *UsageText() {
+const char *UsageText()
+{
     return "Usage: tarnholme [OPTION]...\n"
            "Two-player arcade fighting game.\n"
            "\n"
@@ -22,7 +23,8 @@ const char *UsageText() {
            "Escape leaves.\n";
 }
 
-bool ParseOptions(const std::vector<std::string> &args, Options &options, std::string &error) {
+bool ParseOptions(const std::vector<std::string> &args, Options &options, std::string &error)
+{
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
         auto value = [&](std::string &out) {
@@ -64,7 +66,8 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
     return true;
 }
 
-std::string ResolveDataDir(const Options &options, const std::string &buildDataDir) {
+std::string ResolveDataDir(const Options &options, const std::string &buildDataDir)
+{
     if (!options.dataDir.empty())
         return options.dataDir;
     std::error_code ec;

@@ -11,7 +11,7 @@ struct Options {
     bool version = false;
     bool windowed = false;
     bool headless = false;
-    std::string dataDir;  // empty: found at start-up
+    std::string dataDir; // empty: found at start-up
     std::string keysFile; // headless key script
 };
 

@@ -5,7 +5,8 @@
 
 namespace tarn {
 
-uint8_t TranslateVirtualKey(uint32_t virtualKey) {
+uint8_t TranslateVirtualKey(uint32_t virtualKey)
+{
     switch (virtualKey) {
     case kVkInsert:
         return 1;
@@ -42,13 +43,14 @@ uint8_t TranslateVirtualKey(uint32_t virtualKey) {
 Shell::Shell(Platform &platform, Game &game, std::string dataDir)
     : platform(platform)
     , game(game)
-    , dataDir(std::move(dataDir)) { }
-
-Shell::~Shell() {
-    StopGameThread();
+    , dataDir(std::move(dataDir))
+{
 }
 
-int Shell::Run() {
+Shell::~Shell() { StopGameThread(); }
+
+int Shell::Run()
+{
     if (!platform.CreateWindow(kWindowTitle, kWindowClass, windowError)) {
         std::fprintf(stderr, "tarnholme: %s\n", windowError.c_str());
         return 1;
@@ -58,8 +60,7 @@ int Shell::Run() {
         return 0;
     }
     DisableScreenSaver();
-    inputSystem
-        = std::make_unique<InputSystem>(inputContext, &platform.GetWindow(), &platform.Keyboard());
+    inputSystem = std::make_unique<InputSystem>(inputContext, &platform.GetWindow(), &platform.Keyboard());
     keyboard = std::make_unique<KeyboardDevice>(inputContext);
     {
         std::lock_guard lock(mouseLock);
@@ -72,7 +73,8 @@ int Shell::Run() {
     return 0;
 }
 
-void Shell::MessageLoop() {
+void Shell::MessageLoop()
+{
     for (;;) {
         const WindowMessage message = platform.GetWindow().WaitMessage();
         if (message.message == Msg::Quit)
@@ -84,7 +86,8 @@ void Shell::MessageLoop() {
     }
 }
 
-void Shell::WindowProcedure(const WindowMessage &message) {
+void Shell::WindowProcedure(const WindowMessage &message)
+{
     switch (message.message) {
     case Msg::Destroy:
         platform.GetWindow().PostMessage({ Msg::Quit, 0, 0 });
@@ -98,8 +101,7 @@ void Shell::WindowProcedure(const WindowMessage &message) {
                 ShowMouseCursor();
             else
                 HideMouseCursor();
-        } else if (const uint8_t code = TranslateVirtualKey(message.wParam);
-                   code != 0 && keyboard) {
+        } else if (const uint8_t code = TranslateVirtualKey(message.wParam); code != 0 && keyboard) {
             keyboard->PushChar(code);
         }
         return;
@@ -121,7 +123,8 @@ void Shell::WindowProcedure(const WindowMessage &message) {
     }
 }
 
-void Shell::DisableScreenSaver() {
+void Shell::DisableScreenSaver()
+{
     System &system = platform.GetSystem();
     bool active = false;
     if (!system.GetScreenSaverActive(active)) {
@@ -133,20 +136,24 @@ void Shell::DisableScreenSaver() {
         system.SetScreenSaverActive(false);
 }
 
-void Shell::RestoreScreenSaver() {
+void Shell::RestoreScreenSaver()
+{
     if (screenSaverWasActive)
         platform.GetSystem().SetScreenSaverActive(true);
 }
 
-void Shell::ShowMouseCursor() {
+void Shell::ShowMouseCursor()
+{
     while (platform.GetSystem().ShowCursor(true) < 0) { }
 }
 
-void Shell::HideMouseCursor() {
+void Shell::HideMouseCursor()
+{
     while (platform.GetSystem().ShowCursor(false) >= 0) { }
 }
 
-void Shell::StartGameThread() {
+void Shell::StartGameThread()
+{
     gameThread = std::thread([this] {
         GameContext context { platform, *keyboard, stopRequested, dataDir };
         game.Run(context);
@@ -156,13 +163,15 @@ void Shell::StartGameThread() {
 
 // A close from outside can end the loop while the game still draws: the game is told to stop and
 // waited for before anything it uses is torn down.
-void Shell::StopGameThread() {
+void Shell::StopGameThread()
+{
     stopRequested.store(true);
     if (gameThread.joinable())
         gameThread.join();
 }
 
-void Shell::Exit() {
+void Shell::Exit()
+{
     StopGameThread();
     game.ShutdownDisplay();
     RestoreScreenSaver();

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
     tarn::KeyScript script;
     std::string error;
     if (script.Parse(std::string_view(reinterpret_cast<const char *>(data), size), error)) {

@@ -12,7 +12,8 @@ constexpr uint32_t kFrameMs = 33;
 } // namespace
 
 // Until the match exists this loop shows a black screen and ends on Escape.
-void Game::Run(GameContext &context) {
+void Game::Run(GameContext &context)
+{
     context.keys.Open();
     std::vector<uint16_t> frame(kScreenWidth * kScreenHeight, 0);
     FrameView view;

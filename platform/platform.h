@@ -1,6 +1,7 @@
 // platform.h -- one backend's services together, chosen once at start-up
 #pragma once
 
+#include "platform/audio_device.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/presenter.h"
@@ -26,6 +27,7 @@ public:
     virtual Clock &GetClock() = 0;
     virtual System &GetSystem() = 0;
     virtual Presenter &GetPresenter() = 0;
+    virtual AudioDevice &Audio() = 0;
     // A short name for messages: "sdl" or "headless".
     virtual const char *Name() const = 0;
 };

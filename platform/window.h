@@ -59,7 +59,8 @@ struct WindowMessage {
 };
 
 // Packs a client position into a mouse message's lParam.
-constexpr uint32_t MakeMouseLParam(int x, int y) {
+constexpr uint32_t MakeMouseLParam(int x, int y)
+{
     return (static_cast<uint32_t>(x) & 0xFFFFu) | (static_cast<uint32_t>(y) << 16);
 }
 

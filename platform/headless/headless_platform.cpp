@@ -1,12 +1,15 @@
 // headless_platform.cpp -- the test backend's services
 #include "platform/headless/headless_platform.h"
 
+#include "platform/headless/headless_audio.h"
+
 #include <cstdio>
 #include <cstring>
 
 namespace tarn {
 
-WindowMessage HeadlessWindow::WaitMessage() {
+WindowMessage HeadlessWindow::WaitMessage()
+{
     std::unique_lock lock(mutex);
     ready.wait(lock, [this] { return !queue.empty(); });
     const WindowMessage message = queue.front();
@@ -14,7 +17,8 @@ WindowMessage HeadlessWindow::WaitMessage() {
     return message;
 }
 
-void HeadlessWindow::PostMessage(const WindowMessage &message) {
+void HeadlessWindow::PostMessage(const WindowMessage &message)
+{
     {
         std::lock_guard lock(mutex);
         queue.push_back(message);
@@ -22,31 +26,39 @@ void HeadlessWindow::PostMessage(const WindowMessage &message) {
     ready.notify_one();
 }
 
-void HeadlessWindow::CursorPosition(int &x, int &y) {
+void HeadlessWindow::CursorPosition(int &x, int &y)
+{
     x = cursorX;
     y = cursorY;
 }
 
-uint32_t HeadlessClock::NowMs() {
-    return now.fetch_add(msPerRead.load());
+uint32_t HeadlessClock::NowMs()
+{
+    const uint32_t t = now.load();
+    Advance(msPerRead.load());
+    return t;
 }
 
-uint64_t HeadlessClock::CycleCounter() {
-    return cycles.fetch_add(cyclesPerRead.load());
-}
-
-void HeadlessClock::SleepMs(uint32_t ms) {
+void HeadlessClock::Advance(uint32_t ms)
+{
+    if (ClockListener *l = listener.load())
+        l->BeforeAdvance(now.load(), ms);
     now.fetch_add(ms);
 }
 
-void HeadlessPresenter::Present(const FrameView &frame) {
+uint64_t HeadlessClock::CycleCounter() { return cycles.fetch_add(cyclesPerRead.load()); }
+
+void HeadlessClock::SleepMs(uint32_t ms) { Advance(ms); }
+
+void HeadlessPresenter::Present(const FrameView &frame)
+{
     {
         std::lock_guard lock(mutex);
         const size_t rowBytes = static_cast<size_t>(frame.width) * 2;
         last.pixels.resize(rowBytes * static_cast<size_t>(frame.height));
         for (int y = 0; y < frame.height; ++y)
-            std::memcpy(last.pixels.data() + rowBytes * y,
-                frame.pixels + static_cast<ptrdiff_t>(frame.pitch) * y, rowBytes);
+            std::memcpy(
+                last.pixels.data() + rowBytes * y, frame.pixels + static_cast<ptrdiff_t>(frame.pitch) * y, rowBytes);
         last.width = frame.width;
         last.height = frame.height;
         last.redMask = frame.redMask;
@@ -56,7 +68,8 @@ void HeadlessPresenter::Present(const FrameView &frame) {
     frames.fetch_add(1);
 }
 
-HeadlessPresenter::Frame HeadlessPresenter::LastFrame() const {
+HeadlessPresenter::Frame HeadlessPresenter::LastFrame() const
+{
     std::lock_guard lock(mutex);
     return last;
 }
@@ -66,9 +79,12 @@ namespace {
 class HeadlessKeyboardSource final : public KeyboardSource {
 public:
     explicit HeadlessKeyboardSource(HeadlessKeyboard &driver)
-        : driver(driver) { }
+        : driver(driver)
+    {
+    }
     bool Acquire() override { return !driver.failAcquire.load(); }
-    bool ReadState(KeyStates &states) override {
+    bool ReadState(KeyStates &states) override
+    {
         if (driver.failRead.load())
             return false;
         driver.ReadInto(states);
@@ -83,35 +99,42 @@ private:
 } // namespace
 
 HeadlessKeyboard::HeadlessKeyboard(const HeadlessPresenter &presenter)
-    : presenter(presenter) { }
+    : presenter(presenter)
+{
+}
 
-std::unique_ptr<KeyboardSource> HeadlessKeyboard::CreateDevice() {
+std::unique_ptr<KeyboardSource> HeadlessKeyboard::CreateDevice()
+{
     if (failCreate.load())
         return nullptr;
     devicesCreated.fetch_add(1);
     return std::make_unique<HeadlessKeyboardSource>(*this);
 }
 
-void HeadlessKeyboard::SetKey(uint8_t code, bool down) {
+void HeadlessKeyboard::SetKey(uint8_t code, bool down)
+{
     std::lock_guard lock(mutex);
     overrides[code] = down ? 0x80 : 0;
     forcedUp[code] = down ? 0 : 1;
 }
 
-void HeadlessKeyboard::ReadInto(KeyStates &states) const {
+void HeadlessKeyboard::ReadInto(KeyStates &states) const
+{
     script.StatesAt(presenter.FrameCount(), states);
     std::lock_guard lock(mutex);
     for (size_t i = 0; i < states.size(); ++i)
         states[i] = forcedUp[i] ? 0 : static_cast<uint8_t>(states[i] | overrides[i]);
 }
 
-void HeadlessSystem::ShowError(std::string_view caption, std::string_view text) {
+void HeadlessSystem::ShowError(std::string_view caption, std::string_view text)
+{
     std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
         static_cast<int>(text.size()), text.data());
     Record("ShowError " + std::string(caption) + ": " + std::string(text));
 }
 
-bool HeadlessSystem::GetScreenSaverActive(bool &active) {
+bool HeadlessSystem::GetScreenSaverActive(bool &active)
+{
     Record("GetScreenSaverActive");
     if (screenSaverQueryFails)
         return false;
@@ -119,35 +142,45 @@ bool HeadlessSystem::GetScreenSaverActive(bool &active) {
     return true;
 }
 
-void HeadlessSystem::SetScreenSaverActive(bool active) {
+void HeadlessSystem::SetScreenSaverActive(bool active)
+{
     Record(active ? "SetScreenSaverActive 1" : "SetScreenSaverActive 0");
     screenSaverActive = active;
 }
 
-int HeadlessSystem::ShowCursor(bool show) {
+int HeadlessSystem::ShowCursor(bool show)
+{
     cursorCount += show ? 1 : -1;
     Record((show ? "ShowCursor 1 -> " : "ShowCursor 0 -> ") + std::to_string(cursorCount));
     return cursorCount;
 }
 
-void HeadlessSystem::RaiseThreadPriority() {
-    Record("RaiseThreadPriority");
-}
+void HeadlessSystem::RaiseThreadPriority() { Record("RaiseThreadPriority"); }
 
-std::vector<std::string> HeadlessSystem::Calls() const {
+std::vector<std::string> HeadlessSystem::Calls() const
+{
     std::lock_guard lock(mutex);
     return calls;
 }
 
-void HeadlessSystem::Record(std::string call) {
+void HeadlessSystem::Record(std::string call)
+{
     std::lock_guard lock(mutex);
     calls.push_back(std::move(call));
 }
 
 HeadlessPlatform::HeadlessPlatform()
-    : keyboard(presenter) { }
+    : keyboard(presenter)
+    , audio(std::make_unique<HeadlessAudioDevice>(clock))
+{
+}
 
-bool HeadlessPlatform::CreateWindow(const char *title, const char *className, std::string &error) {
+HeadlessPlatform::~HeadlessPlatform() = default;
+
+AudioDevice &HeadlessPlatform::Audio() { return *audio; }
+
+bool HeadlessPlatform::CreateWindow(const char *title, const char *className, std::string &error)
+{
     if (failCreateWindow) {
         error = "the headless window was told to fail";
         return false;

@@ -30,6 +30,14 @@ private:
     std::deque<WindowMessage> queue;
 };
 
+// Told before the virtual clock moves, by the thread that moves it; may block until whatever must
+// happen before that moment has happened.
+class ClockListener {
+public:
+    virtual ~ClockListener() = default;
+    virtual void BeforeAdvance(uint32_t nowMs, uint32_t deltaMs) = 0;
+};
+
 // Virtual time: the clock moves only when it is read or slept on, so runs are repeatable and as
 // fast as the machine allows. Every NowMs() read returns the time and then advances it by
 // `msPerRead`; SleepMs advances it by the amount asked.
@@ -41,13 +49,16 @@ public:
 
     void SetNow(uint32_t ms) { now.store(ms); }
     uint32_t Peek() const { return now.load(); }
+    void SetListener(ClockListener *l) { listener.store(l); }
 
     std::atomic<uint32_t> msPerRead { 1 };
     std::atomic<uint64_t> cyclesPerRead { 1000 };
 
 private:
+    void Advance(uint32_t ms);
     std::atomic<uint32_t> now { 0 };
     std::atomic<uint64_t> cycles { 0 };
+    std::atomic<ClockListener *> listener { nullptr };
 };
 
 // Shows frames to nobody: keeps the last one and counts them. The frame count is the headless
@@ -121,15 +132,19 @@ private:
     std::vector<std::string> calls;
 };
 
+class HeadlessAudioDevice;
+
 class HeadlessPlatform final : public Platform {
 public:
     HeadlessPlatform();
+    ~HeadlessPlatform() override;
     bool CreateWindow(const char *title, const char *className, std::string &error) override;
     Window &GetWindow() override { return window; }
     KeyboardDriver &Keyboard() override { return keyboard; }
     Clock &GetClock() override { return clock; }
     System &GetSystem() override { return system; }
     Presenter &GetPresenter() override { return presenter; }
+    AudioDevice &Audio() override;
     const char *Name() const override { return "headless"; }
 
     HeadlessWindow window;
@@ -137,6 +152,7 @@ public:
     HeadlessPresenter presenter;
     HeadlessKeyboard keyboard;
     HeadlessSystem system;
+    std::unique_ptr<HeadlessAudioDevice> audio;
     bool failCreateWindow = false;
     std::string windowTitle;
     std::string windowClass;

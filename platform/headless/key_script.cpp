@@ -10,7 +10,8 @@ namespace tarn {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
+std::string_view Trim(std::string_view s)
+{
     const auto first = s.find_first_not_of(" \t\r");
     if (first == std::string_view::npos)
         return {};
@@ -18,7 +19,8 @@ std::string_view Trim(std::string_view s) {
     return s.substr(first, last - first + 1);
 }
 
-bool ParseNumber(std::string_view s, uint64_t &value) {
+bool ParseNumber(std::string_view s, uint64_t &value)
+{
     int base = 10;
     if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
         s.remove_prefix(2);
@@ -29,7 +31,8 @@ bool ParseNumber(std::string_view s, uint64_t &value) {
 }
 
 // "frame N: down|up CODE"
-bool ParseLine(std::string_view line, KeyScript::Change &change) {
+bool ParseLine(std::string_view line, KeyScript::Change &change)
+{
     constexpr std::string_view kFrame = "frame ";
     if (line.substr(0, kFrame.size()) != kFrame)
         return false;
@@ -54,7 +57,8 @@ bool ParseLine(std::string_view line, KeyScript::Change &change) {
 
 } // namespace
 
-bool KeyScript::Parse(std::string_view text, std::string &error) {
+bool KeyScript::Parse(std::string_view text, std::string &error)
+{
     int lineNumber = 0;
     while (!text.empty()) {
         const auto newline = text.find('\n');
@@ -66,8 +70,8 @@ bool KeyScript::Parse(std::string_view text, std::string &error) {
             continue;
         Change change {};
         if (!ParseLine(line, change)) {
-            error = "line " + std::to_string(lineNumber)
-                + ": expected 'frame N: down|up CODE', got '" + std::string(line) + "'";
+            error = "line " + std::to_string(lineNumber) + ": expected 'frame N: down|up CODE', got '"
+                + std::string(line) + "'";
             return false;
         }
         Add(change.frame, change.code, change.down);
@@ -75,7 +79,8 @@ bool KeyScript::Parse(std::string_view text, std::string &error) {
     return true;
 }
 
-bool KeyScript::Load(const std::string &path, std::string &error) {
+bool KeyScript::Load(const std::string &path, std::string &error)
+{
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = "cannot read key script '" + path + "'";
@@ -90,13 +95,15 @@ bool KeyScript::Load(const std::string &path, std::string &error) {
     return true;
 }
 
-void KeyScript::Add(uint64_t frame, uint8_t code, bool down) {
-    const auto at = std::upper_bound(changes.begin(), changes.end(), frame,
-        [](uint64_t f, const Change &c) { return f < c.frame; });
+void KeyScript::Add(uint64_t frame, uint8_t code, bool down)
+{
+    const auto at = std::upper_bound(
+        changes.begin(), changes.end(), frame, [](uint64_t f, const Change &c) { return f < c.frame; });
     changes.insert(at, Change { frame, code, down });
 }
 
-void KeyScript::StatesAt(uint64_t frame, KeyStates &states) const {
+void KeyScript::StatesAt(uint64_t frame, KeyStates &states) const
+{
     states.fill(0);
     for (const Change &change : changes) {
         if (change.frame > frame)

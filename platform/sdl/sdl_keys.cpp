@@ -53,7 +53,8 @@ struct ScanPair {
     };
 // clang-format on
 
-constexpr std::array<uint8_t, SDL_NUM_SCANCODES> MakeScanTable() {
+constexpr std::array<uint8_t, SDL_NUM_SCANCODES> MakeScanTable()
+{
     std::array<uint8_t, SDL_NUM_SCANCODES> table {};
     for (const ScanPair &pair : kScanPairs)
         table[pair.sdl] = pair.code;
@@ -64,11 +65,13 @@ constexpr std::array<uint8_t, SDL_NUM_SCANCODES> kScanTable = MakeScanTable();
 
 } // namespace
 
-uint8_t ScanCodeFromSdl(SDL_Scancode scancode) {
+uint8_t ScanCodeFromSdl(SDL_Scancode scancode)
+{
     return scancode >= 0 && scancode < SDL_NUM_SCANCODES ? kScanTable[scancode] : 0;
 }
 
-uint32_t VirtualKeyFromSdl(SDL_Keycode key) {
+uint32_t VirtualKeyFromSdl(SDL_Keycode key)
+{
     switch (key) {
     case SDLK_PAGEUP:
         return kVkPrior;
@@ -98,7 +101,8 @@ uint32_t VirtualKeyFromSdl(SDL_Keycode key) {
     return 0;
 }
 
-uint8_t ScanCodeFromPadButton(int pad, SDL_GameControllerButton button) {
+uint8_t ScanCodeFromPadButton(int pad, SDL_GameControllerButton button)
+{
     switch (button) {
     case SDL_CONTROLLER_BUTTON_A:
         return pad == 0 ? kDikInsert : kDikTab;
@@ -111,7 +115,8 @@ uint8_t ScanCodeFromPadButton(int pad, SDL_GameControllerButton button) {
     }
 }
 
-PadDirections PadDirectionCodes(int pad) {
+PadDirections PadDirectionCodes(int pad)
+{
     if (pad == 0)
         return { kDikNumpad8, kDikNumpad4, kDikNumpad6, kDikNumpad2 };
     return { kDikW, kDikA, kDikD, kDikS };

@@ -1,6 +1,7 @@
 // sdl_platform.cpp -- window, events, keyboard, gamepads, presentation and clock over SDL2
 #include "platform/sdl/sdl_platform.h"
 
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 
 #include <SDL2/SDL.h>
@@ -40,18 +41,21 @@ class KeySnapshot {
 public:
     void SetKeyboard(uint8_t code, bool down) { Set(keyboard, code, down); }
     void SetPad(uint8_t code, bool down) { Set(pad, code, down); }
-    void Read(KeyStates &states) {
+    void Read(KeyStates &states)
+    {
         std::lock_guard lock(mutex);
         for (size_t i = 0; i < states.size(); ++i)
             states[i] = static_cast<uint8_t>(keyboard[i] | pad[i]);
     }
-    void ReleaseAllKeyboard() {
+    void ReleaseAllKeyboard()
+    {
         std::lock_guard lock(mutex);
         keyboard.fill(0);
     }
 
 private:
-    void Set(KeyStates &states, uint8_t code, bool down) {
+    void Set(KeyStates &states, uint8_t code, bool down)
+    {
         if (code == 0)
             return;
         std::lock_guard lock(mutex);
@@ -65,9 +69,12 @@ private:
 class SdlKeyboardSource final : public KeyboardSource {
 public:
     explicit SdlKeyboardSource(KeySnapshot &snapshot)
-        : snapshot(snapshot) { }
+        : snapshot(snapshot)
+    {
+    }
     bool Acquire() override { return true; }
-    bool ReadState(KeyStates &states) override {
+    bool ReadState(KeyStates &states) override
+    {
         snapshot.Read(states);
         return true;
     }
@@ -80,10 +87,10 @@ private:
 class SdlKeyboardDriver final : public KeyboardDriver {
 public:
     explicit SdlKeyboardDriver(KeySnapshot &snapshot)
-        : snapshot(snapshot) { }
-    std::unique_ptr<KeyboardSource> CreateDevice() override {
-        return std::make_unique<SdlKeyboardSource>(snapshot);
+        : snapshot(snapshot)
+    {
     }
+    std::unique_ptr<KeyboardSource> CreateDevice() override { return std::make_unique<SdlKeyboardSource>(snapshot); }
 
 private:
     KeySnapshot &snapshot;
@@ -92,26 +99,27 @@ private:
 class SdlClock final : public Clock {
 public:
     uint32_t NowMs() override { return SDL_GetTicks(); }
-    uint64_t CycleCounter() override {
+    uint64_t CycleCounter() override
+    {
 #if defined(__x86_64__) || defined(__i386__)
         return __rdtsc();
 #else
         return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 #endif
     }
-    void SleepMs(uint32_t ms) override {
-        SDL_Delay(ms);
-    }
+    void SleepMs(uint32_t ms) override { SDL_Delay(ms); }
 };
 
 class SdlSystem final : public System {
 public:
-    void ShowError(std::string_view caption, std::string_view text) override {
+    void ShowError(std::string_view caption, std::string_view text) override
+    {
         const std::string c(caption), t(text);
         std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c.c_str(), t.c_str(), nullptr);
     }
-    bool CpuHasTimeStampCounter() override {
+    bool CpuHasTimeStampCounter() override
+    {
 #if defined(__x86_64__) || defined(__i386__)
         unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
         if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
@@ -121,25 +129,26 @@ public:
         return true;
 #endif
     }
-    bool GetScreenSaverActive(bool &active) override {
+    bool GetScreenSaverActive(bool &active) override
+    {
         active = SDL_IsScreenSaverEnabled() == SDL_TRUE;
         return true;
     }
-    void SetScreenSaverActive(bool active) override {
+    void SetScreenSaverActive(bool active) override
+    {
         if (active)
             SDL_EnableScreenSaver();
         else
             SDL_DisableScreenSaver();
     }
     // SDL shows or hides the cursor outright; the display count is kept here.
-    int ShowCursor(bool show) override {
+    int ShowCursor(bool show) override
+    {
         cursorCount += show ? 1 : -1;
         SDL_ShowCursor(cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
         return cursorCount;
     }
-    void RaiseThreadPriority() override {
-        SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
-    }
+    void RaiseThreadPriority() override { SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH); }
 
 private:
     int cursorCount = 0;
@@ -154,16 +163,19 @@ class SdlPlatform;
 class SdlPresenter final : public Presenter {
 public:
     explicit SdlPresenter(Uint32 wakeEvent)
-        : wakeEvent(wakeEvent) { }
-    void Present(const FrameView &frame) override {
+        : wakeEvent(wakeEvent)
+    {
+    }
+    void Present(const FrameView &frame) override
+    {
         bool wake = false;
         {
             std::lock_guard lock(mutex);
             const size_t rowBytes = static_cast<size_t>(frame.width) * 2;
             pending.resize(rowBytes * static_cast<size_t>(frame.height));
             for (int y = 0; y < frame.height; ++y)
-                std::memcpy(pending.data() + rowBytes * y,
-                    frame.pixels + static_cast<ptrdiff_t>(frame.pitch) * y, rowBytes);
+                std::memcpy(
+                    pending.data() + rowBytes * y, frame.pixels + static_cast<ptrdiff_t>(frame.pitch) * y, rowBytes);
             pendingView = frame;
             wake = !hasPending;
             hasPending = true;
@@ -176,7 +188,8 @@ public:
         }
     }
     // Main thread: swaps the waiting frame into `shown`; false when there was none.
-    bool Take(std::vector<uint8_t> &shown, FrameView &view) {
+    bool Take(std::vector<uint8_t> &shown, FrameView &view)
+    {
         std::lock_guard lock(mutex);
         if (!hasPending)
             return false;
@@ -199,7 +212,9 @@ private:
 class SdlWindow final : public Window {
 public:
     explicit SdlWindow(SdlPlatform &platform)
-        : platform(platform) { }
+        : platform(platform)
+    {
+    }
     WindowMessage WaitMessage() override;
     void PostMessage(const WindowMessage &message) override;
     void CursorPosition(int &x, int &y) override { SDL_GetMouseState(&x, &y); }
@@ -218,8 +233,12 @@ public:
     explicit SdlPlatform(const PlatformOptions &options)
         : options(options)
         , window(*this)
-        , keyboard(snapshot) { }
-    ~SdlPlatform() override {
+        , keyboard(snapshot)
+    {
+    }
+    ~SdlPlatform() override
+    {
+        audio.reset();
         pads[0].reset();
         pads[1].reset();
         texture.reset();
@@ -235,6 +254,7 @@ public:
     Clock &GetClock() override { return clock; }
     System &GetSystem() override { return system; }
     Presenter &GetPresenter() override { return *presenter; }
+    AudioDevice &Audio() override { return *audio; }
     const char *Name() const override { return "sdl"; }
 
     void ShowPendingFrame();
@@ -257,6 +277,7 @@ private:
     SdlClock clock;
     SdlSystem system;
     std::unique_ptr<SdlPresenter> presenter;
+    std::unique_ptr<AudioDevice> audio = MakeSdlAudioDevice();
     SdlPtr<SDL_Window> sdlWindow;
     SdlPtr<SDL_Renderer> renderer;
     SdlPtr<SDL_Texture> texture;
@@ -271,7 +292,8 @@ private:
     bool padStick[2][4] = {};
 };
 
-bool SdlPlatform::CreateWindow(const char *title, const char *className, std::string &error) {
+bool SdlPlatform::CreateWindow(const char *title, const char *className, std::string &error)
+{
     SDL_SetHint(SDL_HINT_APP_NAME, className);
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", className, 1);
     // The shell turns the screen saver off and back on itself.
@@ -296,8 +318,8 @@ bool SdlPlatform::CreateWindow(const char *title, const char *className, std::st
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (!options.windowed)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    sdlWindow.reset(SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-        kLogicalWidth * 3, kAspectHeight * 3, flags));
+    sdlWindow.reset(SDL_CreateWindow(
+        title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalWidth * 3, kAspectHeight * 3, flags));
     if (sdlWindow)
         renderer.reset(SDL_CreateRenderer(sdlWindow.get(), -1, 0));
     if (!renderer) {
@@ -314,15 +336,14 @@ bool SdlPlatform::CreateWindow(const char *title, const char *className, std::st
     return true;
 }
 
-void SdlPlatform::ShowPendingFrame() {
+void SdlPlatform::ShowPendingFrame()
+{
     if (!presenter->Take(shownPixels, shown))
         return;
-    const Uint32 format
-        = shown.greenMask == 0x03E0 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
-    if (!texture || format != textureFormat || shown.width != textureWidth
-        || shown.height != textureHeight) {
-        texture.reset(SDL_CreateTexture(
-            renderer.get(), format, SDL_TEXTUREACCESS_STREAMING, shown.width, shown.height));
+    const Uint32 format = shown.greenMask == 0x03E0 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
+    if (!texture || format != textureFormat || shown.width != textureWidth || shown.height != textureHeight) {
+        texture.reset(
+            SDL_CreateTexture(renderer.get(), format, SDL_TEXTUREACCESS_STREAMING, shown.width, shown.height));
         textureFormat = format;
         textureWidth = shown.width;
         textureHeight = shown.height;
@@ -334,7 +355,8 @@ void SdlPlatform::ShowPendingFrame() {
 
 // The largest whole multiple of 320 x 240 that fits, centred on black; below that size the
 // picture is shrunk to fit with its shape kept.
-void SdlPlatform::Redraw() {
+void SdlPlatform::Redraw()
+{
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer.get(), &outW, &outH);
     SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
@@ -359,18 +381,21 @@ void SdlPlatform::Redraw() {
     SDL_RenderPresent(renderer.get());
 }
 
-void SdlPlatform::HandleKey(const SDL_KeyboardEvent &key) {
+void SdlPlatform::HandleKey(const SDL_KeyboardEvent &key)
+{
     snapshot.SetKeyboard(ScanCodeFromSdl(key.keysym.scancode), key.state == SDL_PRESSED);
 }
 
-int SdlPlatform::PadSlot(SDL_JoystickID id) const {
+int SdlPlatform::PadSlot(SDL_JoystickID id) const
+{
     for (int slot = 0; slot < 2; ++slot)
         if (pads[slot] && padIds[slot] == id)
             return slot;
     return -1;
 }
 
-void SdlPlatform::HandlePadAdded(int joystickIndex) {
+void SdlPlatform::HandlePadAdded(int joystickIndex)
+{
     for (int slot = 0; slot < 2; ++slot) {
         if (pads[slot])
             continue;
@@ -381,7 +406,8 @@ void SdlPlatform::HandlePadAdded(int joystickIndex) {
     }
 }
 
-void SdlPlatform::HandlePadRemoved(SDL_JoystickID id) {
+void SdlPlatform::HandlePadRemoved(SDL_JoystickID id)
+{
     const int slot = PadSlot(id);
     if (slot < 0)
         return;
@@ -391,18 +417,19 @@ void SdlPlatform::HandlePadRemoved(SDL_JoystickID id) {
         padDpad[slot][i] = padStick[slot][i] = false;
     UpdatePadDirections(slot);
     for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
-        snapshot.SetPad(
-            ScanCodeFromPadButton(slot, static_cast<SDL_GameControllerButton>(b)), false);
+        snapshot.SetPad(ScanCodeFromPadButton(slot, static_cast<SDL_GameControllerButton>(b)), false);
 }
 
-void SdlPlatform::UpdatePadDirections(int slot) {
+void SdlPlatform::UpdatePadDirections(int slot)
+{
     const PadDirections codes = PadDirectionCodes(slot);
     const uint8_t order[4] = { codes.up, codes.left, codes.right, codes.down };
     for (int i = 0; i < 4; ++i)
         snapshot.SetPad(order[i], padDpad[slot][i] || padStick[slot][i]);
 }
 
-void SdlPlatform::HandlePadButton(const SDL_ControllerButtonEvent &button) {
+void SdlPlatform::HandlePadButton(const SDL_ControllerButtonEvent &button)
+{
     const int slot = PadSlot(button.which);
     if (slot < 0)
         return;
@@ -429,11 +456,11 @@ void SdlPlatform::HandlePadButton(const SDL_ControllerButtonEvent &button) {
         UpdatePadDirections(slot);
         return;
     }
-    snapshot.SetPad(
-        ScanCodeFromPadButton(slot, static_cast<SDL_GameControllerButton>(button.button)), down);
+    snapshot.SetPad(ScanCodeFromPadButton(slot, static_cast<SDL_GameControllerButton>(button.button)), down);
 }
 
-void SdlPlatform::HandlePadAxis(const SDL_ControllerAxisEvent &axis) {
+void SdlPlatform::HandlePadAxis(const SDL_ControllerAxisEvent &axis)
+{
     const int slot = PadSlot(axis.which);
     if (slot < 0)
         return;
@@ -449,7 +476,8 @@ void SdlPlatform::HandlePadAxis(const SDL_ControllerAxisEvent &axis) {
     UpdatePadDirections(slot);
 }
 
-uint32_t MouseKeyState() {
+uint32_t MouseKeyState()
+{
     int x = 0, y = 0;
     const Uint32 buttons = SDL_GetMouseState(&x, &y);
     const SDL_Keymod mods = SDL_GetModState();
@@ -468,14 +496,14 @@ uint32_t MouseKeyState() {
 }
 
 // The SDL event as a window message; false for events that are handled here or not at all.
-bool SdlWindow::Translate(const SDL_Event &event, WindowMessage &message) {
+bool SdlWindow::Translate(const SDL_Event &event, WindowMessage &message)
+{
     switch (event.type) {
     case SDL_QUIT:
         message = { Msg::Close, 0, 0 };
         return true;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED
-            || event.window.event == SDL_WINDOWEVENT_EXPOSED)
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED)
             platform.Redraw();
         else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             SDL_ResetKeyboard();
@@ -486,10 +514,9 @@ bool SdlWindow::Translate(const SDL_Event &event, WindowMessage &message) {
         const bool down = event.type == SDL_KEYDOWN;
         const SDL_Keycode key = event.key.keysym.sym;
         // Alt combinations and F10 are system keys, as on the desktop the game came from.
-        const bool systemKey = (event.key.keysym.mod & KMOD_ALT) || key == SDLK_F10
-            || key == SDLK_LALT || key == SDLK_RALT;
-        const uint32_t lParam
-            = 1u | (static_cast<uint32_t>(ScanCodeFromSdl(event.key.keysym.scancode)) << 16);
+        const bool systemKey
+            = (event.key.keysym.mod & KMOD_ALT) || key == SDLK_F10 || key == SDLK_LALT || key == SDLK_RALT;
+        const uint32_t lParam = 1u | (static_cast<uint32_t>(ScanCodeFromSdl(event.key.keysym.scancode)) << 16);
         if (systemKey) {
             message = { down ? Msg::SysKeyDown : Msg::SysKeyUp, VirtualKeyFromSdl(key), lParam };
             return true;
@@ -505,8 +532,7 @@ bool SdlWindow::Translate(const SDL_Event &event, WindowMessage &message) {
             PostMessage({ Msg::Char, static_cast<uint8_t>(*c), 0 });
         return false;
     case SDL_MOUSEMOTION:
-        message
-            = { Msg::MouseMove, MouseKeyState(), MakeMouseLParam(event.motion.x, event.motion.y) };
+        message = { Msg::MouseMove, MouseKeyState(), MakeMouseLParam(event.motion.x, event.motion.y) };
         return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -552,7 +578,8 @@ bool SdlWindow::Translate(const SDL_Event &event, WindowMessage &message) {
     }
 }
 
-WindowMessage SdlWindow::WaitMessage() {
+WindowMessage SdlWindow::WaitMessage()
+{
     for (;;) {
         {
             std::lock_guard lock(mutex);
@@ -571,7 +598,8 @@ WindowMessage SdlWindow::WaitMessage() {
     }
 }
 
-void SdlWindow::PostMessage(const WindowMessage &message) {
+void SdlWindow::PostMessage(const WindowMessage &message)
+{
     {
         std::lock_guard lock(mutex);
         posted.push_back(message);
@@ -584,7 +612,8 @@ void SdlWindow::PostMessage(const WindowMessage &message) {
 
 } // namespace
 
-std::unique_ptr<Platform> MakeSdlPlatform(const PlatformOptions &options) {
+std::unique_ptr<Platform> MakeSdlPlatform(const PlatformOptions &options)
+{
     return std::make_unique<SdlPlatform>(options);
 }
 

@@ -12,7 +12,8 @@ struct KeyboardFixture : ::testing::Test {
     InputContext context;
 };
 
-TEST_F(KeyboardFixture, IsKeyDownUsesTheLowEightBitsOfTheCode) {
+TEST_F(KeyboardFixture, IsKeyDownUsesTheLowEightBitsOfTheCode)
+{
     InputSystem input(context, &platform.window, &platform.keyboard);
     KeyboardDevice keyboard(context);
     ASSERT_EQ(keyboard.Open(), 1);
@@ -24,7 +25,8 @@ TEST_F(KeyboardFixture, IsKeyDownUsesTheLowEightBitsOfTheCode) {
 }
 
 // Every way Open can fail leaves a device on which every key reads as up.
-TEST_F(KeyboardFixture, FailedOpenReadsEveryKeyAsUp) {
+TEST_F(KeyboardFixture, FailedOpenReadsEveryKeyAsUp)
+{
     enum Failure { NoInputOwner, NoDevice, NotAcquired };
     for (Failure failure : { NoInputOwner, NoDevice, NotAcquired }) {
         InputContext ctx;
@@ -43,7 +45,8 @@ TEST_F(KeyboardFixture, FailedOpenReadsEveryKeyAsUp) {
     }
 }
 
-TEST_F(KeyboardFixture, FailedReadKeepsTheLastSnapshot) {
+TEST_F(KeyboardFixture, FailedReadKeepsTheLastSnapshot)
+{
     InputSystem input(context, &platform.window, &platform.keyboard);
     KeyboardDevice keyboard(context);
     ASSERT_EQ(keyboard.Open(), 1);
@@ -55,7 +58,8 @@ TEST_F(KeyboardFixture, FailedReadKeepsTheLastSnapshot) {
     EXPECT_EQ(keyboard.IsKeyDown(kDikNumpad6), 1);
 }
 
-TEST_F(KeyboardFixture, TheThirtyThirdCharacterIsDroppedAndTheLockIsFree) {
+TEST_F(KeyboardFixture, TheThirtyThirdCharacterIsDroppedAndTheLockIsFree)
+{
     KeyboardDevice keyboard(context);
     for (uint8_t i = 0; i < 32; ++i)
         keyboard.PushChar(static_cast<uint8_t>('a' + i % 26));
@@ -71,7 +75,8 @@ TEST_F(KeyboardFixture, TheThirtyThirdCharacterIsDroppedAndTheLockIsFree) {
     keyboard.ringLock.unlock();
 }
 
-TEST_F(KeyboardFixture, ASecondInputSystemKeepsTheFirstOwnerAndWindow) {
+TEST_F(KeyboardFixture, ASecondInputSystemKeepsTheFirstOwnerAndWindow)
+{
     HeadlessPlatform other;
     InputSystem first(context, &platform.window, &platform.keyboard);
     InputSystem second(context, &other.window, &other.keyboard);
@@ -85,7 +90,8 @@ TEST_F(KeyboardFixture, ASecondInputSystemKeepsTheFirstOwnerAndWindow) {
     EXPECT_EQ(context.directInput, &other.keyboard);
 }
 
-TEST_F(KeyboardFixture, KeyScriptDrivesTheSnapshotByFrame) {
+TEST_F(KeyboardFixture, KeyScriptDrivesTheSnapshotByFrame)
+{
     platform.keyboard.script.Add(2, kDikEscape, true);
     InputSystem input(context, &platform.window, &platform.keyboard);
     KeyboardDevice keyboard(context);

@@ -8,18 +8,21 @@
 namespace tarn {
 namespace {
 
-WindowMessage Button(Msg message, uint32_t wParam = 0, int x = 10, int y = 20) {
+WindowMessage Button(Msg message, uint32_t wParam = 0, int x = 10, int y = 20)
+{
     return { message, wParam, MakeMouseLParam(x, y) };
 }
 
-std::vector<uint16_t> QueuedCodes(const MouseState &mouse) {
+std::vector<uint16_t> QueuedCodes(const MouseState &mouse)
+{
     std::vector<uint16_t> codes;
     for (uint8_t i = mouse.tail; i != mouse.head; i = (i + 1) & 3)
         codes.push_back(mouse.events[i].code);
     return codes;
 }
 
-TEST(MouseState, TheQueueHoldsThreeEventsButButtonsKeepFollowing) {
+TEST(MouseState, TheQueueHoldsThreeEventsButButtonsKeepFollowing)
+{
     MouseState mouse;
     HandleMouseButton(mouse, Button(Msg::LButtonDown));
     HandleMouseButton(mouse, Button(Msg::LButtonUp));
@@ -30,7 +33,8 @@ TEST(MouseState, TheQueueHoldsThreeEventsButButtonsKeepFollowing) {
     EXPECT_EQ(mouse.buttons, MOUSE_RIGHT | MOUSE_MIDDLE);
 }
 
-TEST(MouseState, ReleaseCodesFollowTheDoubleClickLatch) {
+TEST(MouseState, ReleaseCodesFollowTheDoubleClickLatch)
+{
     struct Case {
         Msg down, dbl, up;
         uint16_t dblCode, upAfterDouble, upAfterSingle;
@@ -53,22 +57,23 @@ TEST(MouseState, ReleaseCodesFollowTheDoubleClickLatch) {
     }
 }
 
-TEST(MouseState, ReleaseMasksClearTheLowerBitsToo) {
+TEST(MouseState, ReleaseMasksClearTheLowerBitsToo)
+{
     const struct {
         Msg up;
         uint8_t keeps;
     } cases[] = { { Msg::LButtonUp, 0xF8 }, { Msg::RButtonUp, 0xF0 }, { Msg::MButtonUp, 0xE0 } };
     for (const auto &c : cases) {
         MouseState mouse;
-        HandleMouseMove(mouse,
-            Button(Msg::MouseMove, kMkControl | kMkShift | kMkLButton | kMkRButton | kMkMButton));
+        HandleMouseMove(mouse, Button(Msg::MouseMove, kMkControl | kMkShift | kMkLButton | kMkRButton | kMkMButton));
         ASSERT_EQ(mouse.buttons, 0x1F);
         HandleMouseButton(mouse, Button(c.up));
         EXPECT_EQ(mouse.buttons, 0x1F & c.keeps);
     }
 }
 
-TEST(MouseState, EventFlagsCarryTheButtonOnPressOnlyAndPositionsSignExtendY) {
+TEST(MouseState, EventFlagsCarryTheButtonOnPressOnlyAndPositionsSignExtendY)
+{
     MouseState mouse;
     HandleMouseButton(mouse, Button(Msg::RButtonDown, kMkShift, 70000, -5));
     HandleMouseButton(mouse, Button(Msg::RButtonUp, kMkShift | kMkRButton, 3, 4));
@@ -78,7 +83,8 @@ TEST(MouseState, EventFlagsCarryTheButtonOnPressOnlyAndPositionsSignExtendY) {
     EXPECT_EQ(mouse.events[1].flags, MOUSE_SHIFT);
 }
 
-TEST(MouseState, MoveRebuildsButtonsFromTheKeyStateWord) {
+TEST(MouseState, MoveRebuildsButtonsFromTheKeyStateWord)
+{
     MouseState mouse;
     HandleMouseMove(mouse, Button(Msg::MouseMove, kMkControl | kMkMButton, 100, 65535));
     EXPECT_EQ(mouse.buttons, MOUSE_CONTROL | MOUSE_MIDDLE);

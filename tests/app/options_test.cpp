@@ -6,11 +6,11 @@
 namespace tarn {
 namespace {
 
-TEST(Options, AcceptedCommandLines) {
+TEST(Options, AcceptedCommandLines)
+{
     Options options;
     std::string error;
-    ASSERT_TRUE(ParseOptions(
-        { "--windowed", "--data", ".", "--headless", "--keys", "k.txt" }, options, error))
+    ASSERT_TRUE(ParseOptions({ "--windowed", "--data", ".", "--headless", "--keys", "k.txt" }, options, error))
         << error;
     EXPECT_TRUE(options.windowed);
     EXPECT_TRUE(options.headless);
@@ -19,15 +19,15 @@ TEST(Options, AcceptedCommandLines) {
     EXPECT_TRUE(ParseOptions({}, options, error));
 }
 
-TEST(Options, RefusedCommandLinesSayWhy) {
+TEST(Options, RefusedCommandLinesSayWhy)
+{
     const struct {
         std::vector<std::string> args;
         const char *message;
     } cases[] = {
         { { "--fullscreen" }, "unknown option '--fullscreen'" },
         { { "--data" }, "option '--data' needs a value" },
-        { { "--data", "/nonexistent/tarnholme" },
-            "data folder '/nonexistent/tarnholme' does not exist" },
+        { { "--data", "/nonexistent/tarnholme" }, "data folder '/nonexistent/tarnholme' does not exist" },
         { { "--keys", "k.txt" }, "--keys needs --headless" },
     };
     for (const auto &c : cases) {
@@ -38,7 +38,8 @@ TEST(Options, RefusedCommandLinesSayWhy) {
     }
 }
 
-TEST(Options, DataFolderGivenWinsOverTheBuildFolder) {
+TEST(Options, DataFolderGivenWinsOverTheBuildFolder)
+{
     Options options;
     options.dataDir = "/tmp";
     EXPECT_EQ(ResolveDataDir(options, "/"), "/tmp");

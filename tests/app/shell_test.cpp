@@ -14,21 +14,23 @@ struct ShellFixture : ::testing::Test {
     Game game;
     Shell shell { platform, game, "." };
 
-    bool Called(const std::string &call) const {
+    bool Called(const std::string &call) const
+    {
         const auto calls = platform.system.Calls();
         return std::find(calls.begin(), calls.end(), call) != calls.end();
     }
 };
 
-TEST_F(ShellFixture, KeyDownPushesTheTableCodes) {
+TEST_F(ShellFixture, KeyDownPushesTheTableCodes)
+{
     InputContext context;
     shell.keyboard = std::make_unique<KeyboardDevice>(context);
     const struct {
         uint32_t virtualKey;
         uint8_t code;
-    } table[] = { { kVkInsert, 1 }, { kVkDelete, 2 }, { kVkPrior, 3 }, { kVkNext, 4 },
-        { kVkHome, 5 }, { kVkEnd, 6 }, { kVkF1, 14 }, { kVkF1 + 8, 22 }, { kVkF12 - 1, 24 },
-        { kVkF12, 25 }, { kVkUp, 26 }, { kVkLeft, 28 }, { kVkRight, 29 }, { kVkDown, 30 } };
+    } table[] = { { kVkInsert, 1 }, { kVkDelete, 2 }, { kVkPrior, 3 }, { kVkNext, 4 }, { kVkHome, 5 }, { kVkEnd, 6 },
+        { kVkF1, 14 }, { kVkF1 + 8, 22 }, { kVkF12 - 1, 24 }, { kVkF12, 25 }, { kVkUp, 26 }, { kVkLeft, 28 },
+        { kVkRight, 29 }, { kVkDown, 30 } };
     for (const auto &entry : table)
         shell.WindowProcedure({ Msg::KeyDown, entry.virtualKey, 1 });
     // Keys outside the table push nothing; F10 pushes nothing either.
@@ -36,20 +38,21 @@ TEST_F(ShellFixture, KeyDownPushesTheTableCodes) {
     shell.WindowProcedure({ Msg::KeyDown, kVkF10, 1 });
     ASSERT_EQ(shell.keyboard->count, std::size(table));
     for (size_t i = 0; i < std::size(table); ++i)
-        EXPECT_EQ(shell.keyboard->charRing[i], table[i].code)
-            << "virtual key " << table[i].virtualKey;
+        EXPECT_EQ(shell.keyboard->charRing[i], table[i].code) << "virtual key " << table[i].virtualKey;
 }
 
-TEST_F(ShellFixture, CodesOutsideTheTableAreNeverProduced) {
+TEST_F(ShellFixture, CodesOutsideTheTableAreNeverProduced)
+{
     for (uint32_t vk = 0; vk < 256; ++vk) {
         const uint8_t code = TranslateVirtualKey(vk);
-        EXPECT_TRUE(code == 0 || (code <= 6) || (code >= 14 && code <= 22) || code == 24
-            || code == 25 || code == 26 || (code >= 28 && code <= 30))
+        EXPECT_TRUE(code == 0 || (code <= 6) || (code >= 14 && code <= 22) || code == 24 || code == 25 || code == 26
+            || (code >= 28 && code <= 30))
             << "virtual key " << vk << " gives " << int(code);
     }
 }
 
-TEST_F(ShellFixture, F10ShowsTheCursorWithANonZeroLParamAndHidesItWithZero) {
+TEST_F(ShellFixture, F10ShowsTheCursorWithANonZeroLParamAndHidesItWithZero)
+{
     platform.system.cursorCount = -3;
     shell.WindowProcedure({ Msg::KeyDown, kVkF10, 1 });
     EXPECT_EQ(platform.system.cursorCount, 0);
@@ -60,7 +63,8 @@ TEST_F(ShellFixture, F10ShowsTheCursorWithANonZeroLParamAndHidesItWithZero) {
     EXPECT_EQ(platform.system.cursorCount, -2);
 }
 
-TEST_F(ShellFixture, CharMessagesPushTheLowByte) {
+TEST_F(ShellFixture, CharMessagesPushTheLowByte)
+{
     InputContext context;
     shell.keyboard = std::make_unique<KeyboardDevice>(context);
     shell.WindowProcedure({ Msg::Char, 0x141, 0 });
@@ -68,7 +72,8 @@ TEST_F(ShellFixture, CharMessagesPushTheLowByte) {
     EXPECT_EQ(shell.keyboard->charRing[0], 0x41);
 }
 
-TEST_F(ShellFixture, CloseLeadsToDestroyThenQuit) {
+TEST_F(ShellFixture, CloseLeadsToDestroyThenQuit)
+{
     shell.WindowProcedure({ Msg::Close, 0, 0 });
     const WindowMessage destroy = platform.window.WaitMessage();
     EXPECT_EQ(destroy.message, Msg::Destroy);
@@ -76,7 +81,8 @@ TEST_F(ShellFixture, CloseLeadsToDestroyThenQuit) {
     EXPECT_EQ(platform.window.WaitMessage().message, Msg::Quit);
 }
 
-TEST_F(ShellFixture, EscapeEndsTheProgramAndTheExitUndoesTheStartUp) {
+TEST_F(ShellFixture, EscapeEndsTheProgramAndTheExitUndoesTheStartUp)
+{
     platform.keyboard.script.Add(5, kDikEscape, true);
     platform.system.screenSaverActive = true;
     platform.system.cursorCount = -1;
@@ -94,7 +100,8 @@ TEST_F(ShellFixture, EscapeEndsTheProgramAndTheExitUndoesTheStartUp) {
     shell.mouseLock.unlock();
 }
 
-TEST_F(ShellFixture, ScreenSaverThatWasOffIsLeftAlone) {
+TEST_F(ShellFixture, ScreenSaverThatWasOffIsLeftAlone)
+{
     for (bool queryFails : { false, true }) {
         HeadlessPlatform p;
         p.system.screenSaverQueryFails = queryFails;
@@ -111,7 +118,8 @@ TEST_F(ShellFixture, ScreenSaverThatWasOffIsLeftAlone) {
 }
 
 // A close from outside stops the game loop and joins the game thread before the exit steps.
-TEST_F(ShellFixture, CloseFromOutsideStopsTheGameThreadFirst) {
+TEST_F(ShellFixture, CloseFromOutsideStopsTheGameThreadFirst)
+{
     int result = -1;
     std::thread main([&] { result = shell.Run(); });
     while (platform.presenter.FrameCount() < 3)
@@ -123,7 +131,8 @@ TEST_F(ShellFixture, CloseFromOutsideStopsTheGameThreadFirst) {
     EXPECT_EQ(shell.keyboard, nullptr);
 }
 
-TEST_F(ShellFixture, SystemKeysAreDropped) {
+TEST_F(ShellFixture, SystemKeysAreDropped)
+{
     platform.keyboard.script.Add(1000000, kDikEscape, true); // never reached
     std::thread main([&] { shell.Run(); });
     platform.window.PostMessage({ Msg::SysKeyDown, 115 /* F4 */, 1 });
@@ -133,16 +142,17 @@ TEST_F(ShellFixture, SystemKeysAreDropped) {
     EXPECT_FALSE(Called("ShowCursor 0 -> -1"));
 }
 
-TEST_F(ShellFixture, ProcessorWithoutTimeStampCounterShowsTheMessageAndExitsWithZero) {
+TEST_F(ShellFixture, ProcessorWithoutTimeStampCounterShowsTheMessageAndExitsWithZero)
+{
     platform.system.hasTimeStampCounter = false;
     EXPECT_EQ(shell.Run(), 0);
-    EXPECT_TRUE(Called(
-        "ShowError Error in processor type: This program requires a Pentium processor or higher"));
+    EXPECT_TRUE(Called("ShowError Error in processor type: This program requires a Pentium processor or higher"));
     EXPECT_FALSE(Called("GetScreenSaverActive"));
     EXPECT_EQ(platform.presenter.FrameCount(), 0u);
 }
 
-TEST_F(ShellFixture, NoWindowMeansExitCodeOneAndNoGame) {
+TEST_F(ShellFixture, NoWindowMeansExitCodeOneAndNoGame)
+{
     platform.failCreateWindow = true;
     EXPECT_EQ(shell.Run(), 1);
     EXPECT_TRUE(platform.system.Calls().empty());

@@ -6,7 +6,8 @@
 namespace tarn {
 namespace {
 
-TEST(KeyScript, StatesFollowChangesUpToTheFrame) {
+TEST(KeyScript, StatesFollowChangesUpToTheFrame)
+{
     KeyScript script;
     std::string error;
     ASSERT_TRUE(script.Parse("# fighter 1 walks right\n"
@@ -27,9 +28,10 @@ TEST(KeyScript, StatesFollowChangesUpToTheFrame) {
     }
 }
 
-TEST(KeyScript, MalformedLinesAreRefusedWithTheirNumber) {
-    for (const char *text : { "frame x: down 1", "frame 1 down 1", "frame 1: press 1",
-             "frame 1: down 256", "frame 1: down", "press escape" }) {
+TEST(KeyScript, MalformedLinesAreRefusedWithTheirNumber)
+{
+    for (const char *text : { "frame x: down 1", "frame 1 down 1", "frame 1: press 1", "frame 1: down 256",
+             "frame 1: down", "press escape" }) {
         KeyScript script;
         std::string error;
         EXPECT_FALSE(script.Parse(std::string("\n") + text + "\n", error)) << text;

@@ -8,7 +8,8 @@ namespace {
 
 constexpr int T = kTransparent;
 
-TEST(SprWriter, RunLengthStreamsCrossRowsAndEndOnTheLastCell) {
+TEST(SprWriter, RunLengthStreamsCrossRowsAndEndOnTheLastCell)
+{
     const struct {
         const char *name;
         std::vector<int> cells;
@@ -16,8 +17,7 @@ TEST(SprWriter, RunLengthStreamsCrossRowsAndEndOnTheLastCell) {
         std::vector<uint8_t> stream;
     } cases[] = {
         // the 4 x 2 example: skip 1, copy 2, skip 3 across the row end, copy 2
-        { "4x2", { T, 0x0A, 0x0B, T, T, T, 0x0C, 0x0D }, 1,
-            { 1, 2, 0x0A, 0x0B, 3, 2, 0x0C, 0x0D } },
+        { "4x2", { T, 0x0A, 0x0B, T, T, T, 0x0C, 0x0D }, 1, { 1, 2, 0x0A, 0x0B, 3, 2, 0x0C, 0x0D } },
         { "transparent tail", { 7, T, T }, 1, { 0, 1, 7, 2 } },
         { "all transparent", { T, T }, 1, { 2 } },
         { "two-byte cells", { 9, T }, 2, { 0, 1, 0, 9, 1 } },
@@ -26,7 +26,8 @@ TEST(SprWriter, RunLengthStreamsCrossRowsAndEndOnTheLastCell) {
         EXPECT_EQ(EncodeRunLength(c.cells, c.cellBytes), c.stream) << c.name;
 }
 
-TEST(SprWriter, LongRunsUseTwoByteCountsAndSplitAt32767) {
+TEST(SprWriter, LongRunsUseTwoByteCountsAndSplitAt32767)
+{
     std::vector<int> cells(256, T);
     cells.push_back(1);
     EXPECT_EQ(EncodeRunLength(cells, 1), (std::vector<uint8_t> { 0x81, 0x00, 1, 1 }));
@@ -37,7 +38,8 @@ TEST(SprWriter, LongRunsUseTwoByteCountsAndSplitAt32767) {
     EXPECT_EQ(split, (std::vector<uint8_t> { 0xFF, 0xFF, 0, 0x80 | (7233 >> 8), 7233 & 0xFF }));
 }
 
-TEST(SprWriter, OffsetTableAndRecords) {
+TEST(SprWriter, OffsetTableAndRecords)
+{
     SprFrameSpec rle;
     rle.type = 5;
     rle.width = 2;
@@ -61,7 +63,8 @@ TEST(SprWriter, OffsetTableAndRecords) {
     EXPECT_EQ(bytes, expected);
 }
 
-TEST(SprWriter, PaletteRecordsCarryTheShadedBitAndCount) {
+TEST(SprWriter, PaletteRecordsCarryTheShadedBitAndCount)
+{
     const std::vector<uint8_t> bytes = WritePal({ { false, { { 1, 2, 3 } } }, { true, {} } });
     EXPECT_EQ(bytes, (std::vector<uint8_t> { 8, 0, 0, 0, 13, 0, 0, 0, 1, 0, 1, 2, 3, 0, 0x80 }));
 }

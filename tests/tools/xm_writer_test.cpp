@@ -6,14 +6,11 @@
 namespace tarn {
 namespace {
 
-uint32_t U16(const std::vector<uint8_t> &b, size_t at) {
-    return b[at] | (b[at + 1] << 8);
-}
-uint32_t U32(const std::vector<uint8_t> &b, size_t at) {
-    return U16(b, at) | (U16(b, at + 2) << 16);
-}
+uint32_t U16(const std::vector<uint8_t> &b, size_t at) { return b[at] | (b[at + 1] << 8); }
+uint32_t U32(const std::vector<uint8_t> &b, size_t at) { return U16(b, at) | (U16(b, at + 2) << 16); }
 
-TEST(XmWriter, HeaderFieldsStandAtTheirOffsets) {
+TEST(XmWriter, HeaderFieldsStandAtTheirOffsets)
+{
     XmModuleSpec module;
     module.name = "tarn";
     module.channels = 6;
@@ -27,8 +24,8 @@ TEST(XmWriter, HeaderFieldsStandAtTheirOffsets) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 17), "Extended Module: ");
     EXPECT_EQ(bytes[37], 0x1A);
     EXPECT_EQ(U32(bytes, 60), 276u);
-    const uint32_t expected[][2] = { { 64, 3 }, { 66, 1 }, { 68, 6 }, { 70, 1 }, { 72, 0 },
-        { 74, 1 }, { 76, 5 }, { 78, 140 } };
+    const uint32_t expected[][2]
+        = { { 64, 3 }, { 66, 1 }, { 68, 6 }, { 70, 1 }, { 72, 0 }, { 74, 1 }, { 76, 5 }, { 78, 140 } };
     for (const auto &e : expected)
         EXPECT_EQ(U16(bytes, e[0]), e[1]) << "offset " << e[0];
     // An all-empty pattern is stored without data.
@@ -37,7 +34,8 @@ TEST(XmWriter, HeaderFieldsStandAtTheirOffsets) {
     EXPECT_EQ(bytes.size(), 336u + 9);
 }
 
-TEST(XmWriter, CellsArePackedByMaskOrStoredWhole) {
+TEST(XmWriter, CellsArePackedByMaskOrStoredWhole)
+{
     XmModuleSpec module;
     module.channels = 4;
     module.orders = { 0 };
@@ -52,7 +50,8 @@ TEST(XmWriter, CellsArePackedByMaskOrStoredWhole) {
     EXPECT_EQ(packed, expected);
 }
 
-TEST(XmWriter, InstrumentsCarryHeadersAndDeltaCodedSamples) {
+TEST(XmWriter, InstrumentsCarryHeadersAndDeltaCodedSamples)
+{
     XmModuleSpec module;
     module.instruments.resize(2); // the first has no samples
     XmSampleSpec sample;

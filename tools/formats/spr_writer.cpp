@@ -11,7 +11,8 @@ namespace {
 
 constexpr size_t kMaxCount = 32767;
 
-void Count(ByteWriter &out, size_t count) {
+void Count(ByteWriter &out, size_t count)
+{
     if (count < 128) {
         out.U8(static_cast<uint32_t>(count));
     } else {
@@ -20,13 +21,15 @@ void Count(ByteWriter &out, size_t count) {
     }
 }
 
-void Cell(ByteWriter &out, int index, int cellBytes) {
+void Cell(ByteWriter &out, int index, int cellBytes)
+{
     if (cellBytes == 2)
         out.U8(0);
     out.U8(static_cast<uint32_t>(std::max(index, 0)));
 }
 
-void FrameRecord(ByteWriter &out, const SprFrameSpec &frame) {
+void FrameRecord(ByteWriter &out, const SprFrameSpec &frame)
+{
     out.U8(frame.type);
     out.U16Le(frame.width);
     out.U16Le(frame.height);
@@ -59,7 +62,8 @@ void FrameRecord(ByteWriter &out, const SprFrameSpec &frame) {
 
 // Runs cross row ends; the stream stops as soon as the cells counted reach the total, after a
 // skip (a transparent tail) or after a copy run.
-std::vector<uint8_t> EncodeRunLength(const std::vector<int> &cells, int cellBytes) {
+std::vector<uint8_t> EncodeRunLength(const std::vector<int> &cells, int cellBytes)
+{
     ByteWriter out;
     const size_t total = cells.size();
     size_t pos = 0;
@@ -82,7 +86,8 @@ std::vector<uint8_t> EncodeRunLength(const std::vector<int> &cells, int cellByte
     return std::move(out.bytes);
 }
 
-std::vector<uint8_t> WriteSpr(const std::vector<SprFrameSpec> &frames) {
+std::vector<uint8_t> WriteSpr(const std::vector<SprFrameSpec> &frames)
+{
     ByteWriter out;
     out.Zeros(frames.size() * 4);
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -94,14 +99,14 @@ std::vector<uint8_t> WriteSpr(const std::vector<SprFrameSpec> &frames) {
     return std::move(out.bytes);
 }
 
-std::vector<uint8_t> WritePal(const std::vector<PaletteSpec> &palettes) {
+std::vector<uint8_t> WritePal(const std::vector<PaletteSpec> &palettes)
+{
     ByteWriter out;
     out.Zeros(palettes.size() * 4);
     for (size_t i = 0; i < palettes.size(); ++i) {
         out.PatchU32Le(i * 4, static_cast<uint32_t>(out.Size()));
         const PaletteSpec &palette = palettes[i];
-        out.U16Le((palette.shaded ? 0x8000 : 0)
-            | (static_cast<uint32_t>(palette.colours.size()) & 0x7FFF));
+        out.U16Le((palette.shaded ? 0x8000 : 0) | (static_cast<uint32_t>(palette.colours.size()) & 0x7FFF));
         for (const auto &colour : palette.colours)
             out.Bytes(colour);
     }

@@ -35,9 +35,7 @@ struct PaletteSpec {
 };
 
 // True for frame types whose record holds a palette byte.
-constexpr bool HasPaletteByte(uint8_t type) {
-    return (type & 6) != 0 && type != 8;
-}
+constexpr bool HasPaletteByte(uint8_t type) { return (type & 6) != 0 && type != 8; }
 
 // The skip/copy stream of a run-length frame: counts of 0..127 take one byte, larger ones two
 // (high byte with bit 7 set first); cells are one byte, or two with the index in the second.

@@ -14,7 +14,8 @@ constexpr uint32_t kEmptyInstrumentHeaderSize = 29;
 constexpr uint32_t kSampleHeaderSize = 40;
 
 // A cell with all five fields is stored as they are; any other as a mask and its fields.
-void PackCell(ByteWriter &out, const XmCell &cell) {
+void PackCell(ByteWriter &out, const XmCell &cell)
+{
     const uint8_t fields[5] = { cell.note, cell.instrument, cell.volume, cell.effect, cell.param };
     uint8_t mask = 0x80;
     for (int i = 0; i < 5; ++i)
@@ -31,7 +32,8 @@ void PackCell(ByteWriter &out, const XmCell &cell) {
             out.U8(fields[i]);
 }
 
-void WritePattern(ByteWriter &out, const XmPatternSpec &pattern, uint16_t channels) {
+void WritePattern(ByteWriter &out, const XmPatternSpec &pattern, uint16_t channels)
+{
     const size_t cellCount = static_cast<size_t>(pattern.rows) * channels;
     ByteWriter packed;
     bool anyCell = false;
@@ -49,16 +51,17 @@ void WritePattern(ByteWriter &out, const XmPatternSpec &pattern, uint16_t channe
         out.Bytes(packed.bytes);
 }
 
-void WriteEnvelopePoints(ByteWriter &out, const XmEnvelopeSpec &envelope) {
+void WriteEnvelopePoints(ByteWriter &out, const XmEnvelopeSpec &envelope)
+{
     for (size_t i = 0; i < 12; ++i) {
-        const auto point
-            = i < envelope.points.size() ? envelope.points[i] : std::pair<uint16_t, uint16_t> {};
+        const auto point = i < envelope.points.size() ? envelope.points[i] : std::pair<uint16_t, uint16_t> {};
         out.U16Le(point.first);
         out.U16Le(point.second);
     }
 }
 
-void WriteSampleHeader(ByteWriter &out, const XmSampleSpec &sample) {
+void WriteSampleHeader(ByteWriter &out, const XmSampleSpec &sample)
+{
     const uint32_t unit = sample.sixteenBit ? 2 : 1;
     out.U32Le(static_cast<uint32_t>(sample.data.size()) * unit);
     out.U32Le(sample.loopStart * unit);
@@ -73,7 +76,8 @@ void WriteSampleHeader(ByteWriter &out, const XmSampleSpec &sample) {
 }
 
 // Each stored value is the difference to the one before, starting from 0.
-void WriteSampleData(ByteWriter &out, const XmSampleSpec &sample) {
+void WriteSampleData(ByteWriter &out, const XmSampleSpec &sample)
+{
     int previous = 0;
     for (int16_t value : sample.data) {
         const int delta = value - previous;
@@ -85,7 +89,8 @@ void WriteSampleData(ByteWriter &out, const XmSampleSpec &sample) {
     }
 }
 
-void WriteInstrument(ByteWriter &out, const XmInstrumentSpec &instrument) {
+void WriteInstrument(ByteWriter &out, const XmInstrumentSpec &instrument)
+{
     const bool hasSamples = !instrument.samples.empty();
     out.U32Le(hasSamples ? kInstrumentHeaderSize : kEmptyInstrumentHeaderSize);
     out.Text(instrument.name, 22);
@@ -121,19 +126,20 @@ void WriteInstrument(ByteWriter &out, const XmInstrumentSpec &instrument) {
 
 } // namespace
 
-XmCell &XmModuleSpec::Cell(size_t pattern, uint16_t row, uint16_t channel) {
+XmCell &XmModuleSpec::Cell(size_t pattern, uint16_t row, uint16_t channel)
+{
     if (patterns.size() <= pattern)
         patterns.resize(pattern + 1);
     XmPatternSpec &p = patterns[pattern];
     const size_t index = static_cast<size_t>(row) * channels + channel;
     if (p.cells.size() <= index)
-        p.cells.resize(static_cast<size_t>(p.rows) * channels > index
-                ? static_cast<size_t>(p.rows) * channels
-                : index + 1);
+        p.cells.resize(
+            static_cast<size_t>(p.rows) * channels > index ? static_cast<size_t>(p.rows) * channels : index + 1);
     return p.cells[index];
 }
 
-std::vector<uint8_t> WriteXm(const XmModuleSpec &module) {
+std::vector<uint8_t> WriteXm(const XmModuleSpec &module)
+{
     ByteWriter out;
     out.Text("Extended Module: ", 17);
     out.Text(module.name, 20, ' ');

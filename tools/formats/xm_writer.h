@@ -11,9 +11,7 @@ namespace tarn {
 
 // Note values as stored in cells: 1 is C-0, 97 is key off.
 constexpr uint8_t kXmKeyOff = 97;
-constexpr uint8_t XmNote(int octave, int semitone) {
-    return static_cast<uint8_t>(1 + octave * 12 + semitone);
-}
+constexpr uint8_t XmNote(int octave, int semitone) { return static_cast<uint8_t>(1 + octave * 12 + semitone); }
 
 struct XmCell {
     uint8_t note = 0;
@@ -41,8 +39,8 @@ struct XmSampleSpec {
     std::string name;
     std::vector<int16_t> data; // one value per sample; 8-bit samples use -128..127
     bool sixteenBit = false;
-    uint8_t loopType = 0;    // 0 none, 1 forward, 2 ping-pong
-    uint32_t loopStart = 0;  // in samples
+    uint8_t loopType = 0; // 0 none, 1 forward, 2 ping-pong
+    uint32_t loopStart = 0; // in samples
     uint32_t loopLength = 0; // in samples
     uint8_t volume = 64;
     int8_t finetune = 0;

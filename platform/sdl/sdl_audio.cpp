@@ -1,0 +1,137 @@
+// sdl_audio.cpp -- a looping buffer played by SDL's audio callback, with notifications
+#include "platform/sdl/sdl_audio.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace tarn {
+
+namespace {
+
+// SDL asks for sound in its own thread; the callback copies from the looping buffer at the
+// play cursor and sets the event for every notification offset it reaches. It never waits
+// and never mixes: the streaming thread fills the halves that are not being played.
+class SdlAudioDevice final : public AudioDevice {
+public:
+    ~SdlAudioDevice() override { Close(); }
+
+    bool Open() override
+    {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return false;
+        subsystem = true;
+        return SDL_GetNumAudioDevices(0) != 0 || SDL_GetCurrentAudioDriver() != nullptr;
+    }
+    // SDL converts whatever it is given to what the hardware plays.
+    bool SupportsStereo() override { return true; }
+    bool Supports16Bit() override { return true; }
+    bool SetFormat(const AudioFormat &requested) override
+    {
+        if (requested.sampleRate == 0 || (requested.channels != 1 && requested.channels != 2)
+            || (requested.bitsPerSample != 8 && requested.bitsPerSample != 16))
+            return false;
+        format = requested;
+        return true;
+    }
+    AudioFormat GetFormat() override { return format; }
+
+    bool CreateLoopingBuffer(
+        uint32_t bytes, std::span<const uint32_t> notifyOffsets, ManualResetEvent &notifyEvent) override
+    {
+        if (bytes == 0 || device != 0)
+            return false;
+        buffer.assign(bytes, format.bitsPerSample == 8 ? 128 : 0);
+        offsets.assign(notifyOffsets.begin(), notifyOffsets.end());
+        event = &notifyEvent;
+        SDL_AudioSpec want {};
+        want.freq = static_cast<int>(format.sampleRate);
+        want.format = format.bitsPerSample == 16 ? AUDIO_S16LSB : AUDIO_U8;
+        want.channels = static_cast<Uint8>(format.channels);
+        want.samples = 1024;
+        want.callback = &SdlAudioDevice::Callback;
+        want.userdata = this;
+        SDL_AudioSpec have {};
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        return device != 0;
+    }
+
+    uint8_t *Lock(uint32_t offset, uint32_t bytes) override
+    {
+        if (offset > buffer.size() || bytes > buffer.size() - offset)
+            return nullptr;
+        return buffer.data() + offset;
+    }
+    void Unlock(uint32_t, uint32_t) override { }
+
+    bool Play() override
+    {
+        if (device == 0)
+            return false;
+        cursor.store(0);
+        if (std::find(offsets.begin(), offsets.end(), 0u) != offsets.end())
+            event->Set();
+        SDL_PauseAudioDevice(device, 0);
+        return true;
+    }
+    uint32_t PlayCursor() override { return cursor.load(); }
+    void Stop() override
+    {
+        if (device != 0)
+            SDL_PauseAudioDevice(device, 1);
+    }
+    void Close() override
+    {
+        if (device != 0) {
+            SDL_CloseAudioDevice(device);
+            device = 0;
+        }
+        if (subsystem) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            subsystem = false;
+        }
+    }
+
+private:
+    static void Callback(void *self, Uint8 *out, int length)
+    {
+        static_cast<SdlAudioDevice *>(self)->Fill(out, static_cast<uint32_t>(length));
+    }
+
+    void Fill(Uint8 *out, uint32_t length)
+    {
+        const uint32_t size = static_cast<uint32_t>(buffer.size());
+        uint32_t at = cursor.load();
+        while (length > 0) {
+            const uint32_t chunk = std::min(length, size - at);
+            std::memcpy(out, buffer.data() + at, chunk);
+            const uint32_t end = at + chunk;
+            bool reached = false;
+            for (uint32_t offset : offsets)
+                reached |= (offset > at && offset <= end) || (offset == 0 && end == size);
+            at = end == size ? 0 : end;
+            cursor.store(at);
+            if (reached)
+                event->Set();
+            out += chunk;
+            length -= chunk;
+        }
+    }
+
+    AudioFormat format;
+    bool subsystem = false;
+    SDL_AudioDeviceID device = 0;
+    std::vector<uint8_t> buffer;
+    std::vector<uint32_t> offsets;
+    ManualResetEvent *event = nullptr;
+    std::atomic<uint32_t> cursor { 0 };
+};
+
+} // namespace
+
+std::unique_ptr<AudioDevice> MakeSdlAudioDevice() { return std::make_unique<SdlAudioDevice>(); }
+
+} // namespace tarn
