@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -521,9 +522,16 @@ struct RoutineCase {
     OutputMode mode;
 };
 
+std::string RoutineName(const RoutineCase &c) {
+    return std::string("Mix") + (c.sixteenBit ? "16" : "8") + LoopName(c.loop) + ModeName(c.mode);
+}
+
 std::string CaseName(const testing::TestParamInfo<RoutineCase> &info) {
-    return std::string("Mix") + (info.param.sixteenBit ? "16" : "8") + LoopName(info.param.loop)
-        + ModeName(info.param.mode);
+    return RoutineName(info.param);
+}
+
+void PrintTo(const RoutineCase &c, std::ostream *os) {
+    *os << RoutineName(c);
 }
 
 class RoutineMatchesReference : public testing::TestWithParam<RoutineCase> { };
