@@ -3,8 +3,8 @@
 #include "engine/sound/mixer.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -71,6 +71,50 @@ void SetBounds(MixParams &params, const SampleBounds &bounds) {
 
 template <typename T> std::unique_ptr<T[]> AllocateArray(size_t count) {
     return std::unique_ptr<T[]>(new (std::nothrow) T[count]());
+}
+
+// The channel's pitch in Hz: its period with glissando rounding and both vibratos, clamped to the
+// table's range, then looked up. 64-bit so that no period overflows before it is clamped.
+uint32_t ChannelFrequency(const std::array<uint32_t, kFreqTableEntries> &freqTable,
+    const XmChannel &channel, uint8_t modeFlags) {
+    const bool linear = modeFlags & XM_LINEAR;
+    int64_t period = channel.period;
+    if ((modeFlags & XM_GLISSANDO) && (channel.flags & CHANNEL_PORTA)) {
+        period = (period + 32) & ~int64_t(63); // nearest whole semitone
+    }
+    period += channel.autoVibratoOffset + channel.vibratoOffset;
+    period
+        = linear ? std::clamp<int64_t>(period, 64, 7743) : std::clamp<int64_t>(period, 28, 29024);
+    const uint32_t p = static_cast<uint32_t>(period);
+    return linear ? freqTable[p % kFreqTableEntries] >> (p / kFreqTableEntries) : kAmigaClock / p;
+}
+
+// The channel's pan 0..256: its own pan swung by the envelope within the room it leaves on its
+// side; the centre for surround and mono output.
+uint32_t ChannelPan(const XmChannel &channel, bool stereo) {
+    int32_t finalPan = 128;
+    if (!(channel.flags & VOICE_SURROUND) && stereo) {
+        const int32_t room = 128 - std::abs(channel.pan - 128);
+        finalPan = channel.pan + ((room * (channel.envPan - 32)) >> 5);
+    }
+    const uint32_t pan = static_cast<uint16_t>(finalPan);
+    if (pan > 1024) {
+        return 0; // a negative result
+    }
+    return std::min(pan, 256u);
+}
+
+// The channel's loudness, 65536 at full scale: note volume with tremolo, then fade-out, envelope
+// and global volume, each a fraction of 64 (fade-out of 65536), in 32-bit arithmetic as it
+// wraps.
+uint32_t ChannelLevel(const XmChannel &channel, uint32_t globalVolume) {
+    int32_t volume = std::clamp(channel.volume + channel.tremoloOffset, 0, 64);
+    if (channel.flags & CHANNEL_MUTED) {
+        volume = 0;
+    }
+    int32_t a = static_cast<int32_t>(channel.fadeVolume * static_cast<uint32_t>(volume)) >> 6;
+    a = static_cast<int32_t>(static_cast<uint32_t>(a) * channel.envVolume) >> 6;
+    return (static_cast<uint32_t>(a) * globalVolume) >> 6;
 }
 
 } // namespace
@@ -187,8 +231,6 @@ void Mixer::MixChannels(int32_t *dest, uint32_t sampleCount) {
         return;
     }
     const bool stereo = formatFlags & MIXER_STEREO;
-    const bool linear = player->modeFlags & XM_LINEAR;
-    const bool glissando = player->modeFlags & XM_GLISSANDO;
     const uint32_t globalVolume = player->globalVolume.load(std::memory_order_relaxed);
     params.dest = dest;
     params.frameCount = stereo ? sampleCount / 2 : sampleCount;
@@ -200,47 +242,13 @@ void Mixer::MixChannels(int32_t *dest, uint32_t sampleCount) {
             continue;
         }
 
-        // Pitch: the period with glissando rounding and both vibratos, then its frequency, then
-        // the step per output frame with 12 significant bits of fraction. 64-bit so that no
-        // period can overflow before it is clamped.
-        int64_t period = channel.period;
-        if (glissando && (channel.flags & CHANNEL_PORTA)) {
-            period = (period + 32) & ~int64_t(63); // nearest whole semitone
-        }
-        period += channel.autoVibratoOffset + channel.vibratoOffset;
-        period = linear ? std::clamp<int64_t>(period, 64, 7743)
-                        : std::clamp<int64_t>(period, 28, 29024);
-        const uint32_t p = static_cast<uint32_t>(period);
-        const uint32_t frequency = linear
-            ? freqTable[p % kFreqTableEntries] >> (p / kFreqTableEntries)
-            : kAmigaClock / p;
-        const uint32_t q = (frequency * 4096) / outputRate;
+        const uint32_t q
+            = (ChannelFrequency(freqTable, channel, player->modeFlags) * 4096) / outputRate;
         channel.stepInt = q >> 12;
-        channel.stepFrac = (q & 0xFFF) << 4;
-
-        // Panning, swung by the envelope within the room the channel's pan leaves on its side.
-        int32_t finalPan = 128;
-        if (!(channel.flags & VOICE_SURROUND) && stereo) {
-            const int32_t room = 128 - std::abs(channel.pan - 128);
-            finalPan = channel.pan + ((room * (channel.envPan - 32)) >> 5);
-        }
-        uint32_t pan = static_cast<uint16_t>(finalPan);
-        if (pan > 1024) {
-            pan = 0; // a negative result
-        } else if (pan > 256) {
-            pan = 256;
-        }
+        channel.stepFrac = (q & 0xFFF) << 4; // 12 significant bits of fraction
+        const uint32_t pan = ChannelPan(channel, stereo);
         channel.finalPan = static_cast<uint16_t>(pan);
-
-        // Volume: note volume with tremolo, then fade-out, envelope and global volume, each a
-        // fraction of 64 (fade-out of 65536). 32-bit arithmetic as it wraps.
-        int32_t volume = std::clamp(channel.volume + channel.tremoloOffset, 0, 64);
-        if (channel.flags & CHANNEL_MUTED) {
-            volume = 0;
-        }
-        int32_t a = static_cast<int32_t>(channel.fadeVolume * static_cast<uint32_t>(volume)) >> 6;
-        a = static_cast<int32_t>(static_cast<uint32_t>(a) * channel.envVolume) >> 6;
-        const uint32_t level = (static_cast<uint32_t>(a) * globalVolume) >> 6;
+        const uint32_t level = ChannelLevel(channel, globalVolume);
         const uint32_t volLeft = (level * (256 - pan)) >> 18;
         const uint32_t volRight = (level * pan) >> 18;
         // The routines take factors 0..64 only: such a channel sits this segment out.
