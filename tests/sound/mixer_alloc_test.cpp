@@ -1,0 +1,101 @@
+// mixer_alloc_test.cpp -- MixBlock allocates nothing: this test binary counts every allocation
+#include "engine/sound/mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+// The sanitizers own operator new; under them allocations are not counted and the test skips.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TARN_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TARN_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef TARN_COUNT_ALLOCATIONS
+#define TARN_COUNT_ALLOCATIONS 1
+#endif
+
+namespace {
+std::atomic<long> allocations { 0 };
+} // namespace
+
+#if TARN_COUNT_ALLOCATIONS
+void *operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void *p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept {
+    std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept {
+    std::free(p);
+}
+#endif
+
+namespace tarn {
+namespace {
+
+void Tick(Mixer &) { }
+
+TEST(MixerAllocations, MixBlockAllocatesNothing) {
+    if (!TARN_COUNT_ALLOCATIONS) {
+        GTEST_SKIP() << "allocations are counted only without a sanitizer";
+    }
+    std::vector<int8_t> data(4096, 3);
+    XmInstrument instrument;
+    XmSample sample;
+    sample.length = 4000;
+    sample.type = LOOP_FORWARD;
+    sample.loopLast = 1999;
+    sample.data = std::make_unique<uint8_t[]>(4002);
+    XmModule module;
+    module.channelCount = 8;
+    module.channels = std::make_unique<XmChannel[]>(8);
+    module.tickSamples = 1764;
+    for (uint32_t c = 0; c < 8; ++c) {
+        XmChannel &channel = module.channels[c];
+        channel.flags = VOICE_ACTIVE;
+        channel.instrument = &instrument;
+        channel.sample = &sample;
+        channel.loopStart = 1000;
+        channel.loopEnd = 2999;
+        channel.period = 428 + 10 * int32_t(c);
+        channel.volume = 64;
+        channel.fadeVolume = 65536;
+        channel.envVolume = 64;
+        channel.envPan = 32;
+        channel.pan = int16_t(c * 32);
+    }
+    std::vector<uint8_t> out(11024);
+    const long beforeConstruction = allocations.load();
+    Mixer mixer(MIXER_16BIT | MIXER_STEREO, 44100, 32, out.data(), 11024);
+    ASSERT_GT(allocations.load(), beforeConstruction); // the count sees the mixer's arrays
+    mixer.players[0] = &module;
+    mixer.playerTicks[0] = &Tick;
+    SampleRecord effect;
+    effect.data = data.data();
+    effect.length = 4096;
+    effect.loopLength = 2048;
+    effect.rate = 22050;
+    effect.format = LOOP_PINGPONG;
+    for (int i = 0; i < 32; ++i) {
+        mixer.PlaySample(&effect, uint16_t(i * 8), 64);
+    }
+
+    const long before = allocations.load();
+    for (int block = 0; block < 4; ++block) {
+        mixer.MixBlock();
+    }
+    EXPECT_EQ(allocations.load(), before);
+}
+
+} // namespace
+} // namespace tarn
