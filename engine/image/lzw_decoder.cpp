@@ -90,6 +90,11 @@ bool DecodeLzw(ByteReader &reader, uint8_t *pixels, size_t count) {
         havePrevious = false;
     };
     clearTable();
+    auto widen = [&] {
+        ++lzw.codeSize;
+        lzw.codeMask = (1u << lzw.codeSize) - 1;
+        growthPoint = 2 * growthPoint + 1;
+    };
 
     const uint8_t *const limit = pixels + count;
     size_t written = 0;
@@ -112,6 +117,11 @@ bool DecodeLzw(ByteReader &reader, uint8_t *pixels, size_t count) {
             *out = static_cast<uint8_t>(code);
             stringLength = 1;
             havePrevious = true;
+            // With a minimum code size of 1 the first free code (4) is already past the growth
+            // point (3), which no assignment would ever equal: the codes widen here, after the
+            // first code, as encoders and other GIF readers have it.
+            if (nextCode > growthPoint && lzw.codeSize < kMaxCodeSize)
+                widen();
         } else {
             if (code < nextCode) {
                 stringLength = length[code];
@@ -132,13 +142,8 @@ bool DecodeLzw(ByteReader &reader, uint8_t *pixels, size_t count) {
             if (nextCode < kTableSize) {
                 where[nextCode] = static_cast<uint32_t>(previousAt);
                 length[nextCode] = static_cast<uint16_t>(previousLength + 1);
-                // "At or past" rather than "at": with a minimum code size of 1 the first free code
-                // (4) is already past the growth point (3), and the codes must still widen.
-                if (nextCode >= growthPoint && lzw.codeSize < kMaxCodeSize) {
-                    ++lzw.codeSize;
-                    lzw.codeMask = (1u << lzw.codeSize) - 1;
-                    growthPoint = 2 * growthPoint + 1;
-                }
+                if (nextCode >= growthPoint && lzw.codeSize < kMaxCodeSize)
+                    widen();
                 ++nextCode;
             }
         }

@@ -98,10 +98,13 @@ TEST(DecodeLzw, BadCodesDecodeToEarlierPixelsWithinTheBuffer) {
 }
 
 TEST(DecodeLzw, WidensCodesAtMinimumCodeSizeOne) {
-    // Clear 2, end 3, first free code 4, which is past the growth point 3: the codes widen to 3
-    // bits as soon as 4 is added. 1 -> "1"; 0 -> "0", adding 4 = "1 0", now 3 bits; 4 -> "1 0".
-    const Bytes stream = Codes(1, { { 2, 2 }, { 1, 2 }, { 0, 2 }, { 4, 3 }, { 3, 3 } });
-    EXPECT_EQ(Decode(stream, 4), Bytes({ 1, 0, 1, 0 }));
+    // Clear 2, end 3, first free code 4: already past the growth point 3, so the codes are 3 bits
+    // wide from the second code on, as giflib reads them. 1 -> "1"; 0 -> "0", adding 4 = "1 0";
+    // 4 -> "1 0", adding 5 = "0 1"; 5 -> "0 1", adding 6; 6 -> "1 0 0", adding 7, 4 bits from
+    // here; end.
+    const Bytes stream
+        = Codes(1, { { 2, 2 }, { 1, 2 }, { 0, 3 }, { 4, 3 }, { 5, 3 }, { 6, 3 }, { 3, 4 } });
+    EXPECT_EQ(Decode(stream, 10), Bytes({ 1, 0, 1, 0, 0, 1, 1, 0, 0, 0 }));
 }
 
 TEST(DecodeLzw, RefusesMinimumCodeSizesOutsideOneToEleven) {

@@ -47,7 +47,7 @@ LzwStream EncodeLzw(const Bytes &pixels, unsigned minCodeSize, LzwOptions option
     LzwStream stream;
 
     // The encoder's dictionary runs one entry ahead of the decoder's table; the code width follows
-    // the decoder, which widens after adding the code at its growth point (or past it).
+    // the decoder's table.
     std::unordered_map<uint32_t, uint32_t> dictionary;
     uint32_t dictionaryNext = endCode + 1;
     unsigned codeSize = 0;
@@ -68,14 +68,14 @@ LzwStream EncodeLzw(const Bytes &pixels, unsigned minCodeSize, LzwOptions option
             ++stream.codesAfterFull;
         if (firstAfterClear) {
             firstAfterClear = false;
-            return;
-        }
-        if (decoderNext < 4096) {
-            if (decoderNext >= growthPoint && codeSize < 12) {
-                ++codeSize;
-                growthPoint = 2 * growthPoint + 1;
-            }
+        } else if (decoderNext < 4096) {
             ++decoderNext;
+        }
+        // The codes widen once the decoder's next free code passes the growth point; only at a
+        // minimum code size of 1 can that happen right after the first code.
+        if (decoderNext > growthPoint && codeSize < 12) {
+            ++codeSize;
+            growthPoint = 2 * growthPoint + 1;
         }
     };
 
