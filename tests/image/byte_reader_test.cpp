@@ -18,7 +18,7 @@ using test::Bytes;
 struct Sources {
     explicit Sources(const Bytes &bytes)
         : memory(bytes.data(), bytes.size()) {
-        path = testing::TempDir() + "byte_reader_test.bin";
+        path = std::string(TARN_BINARY_DIR) + "/byte_reader_test.bin";
         std::FILE *out = std::fopen(path.c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), out);
         std::fclose(out);

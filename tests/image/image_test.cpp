@@ -14,9 +14,12 @@ namespace {
 using test::Bytes;
 
 std::string WriteFile(const char *name, const Bytes &bytes) {
-    const std::string path = testing::TempDir() + name;
+    // In the build folder, so that builds of other presets running their tests meanwhile keep
+    // apart.
+    const std::string path = std::string(TARN_BINARY_DIR) + "/" + name;
     std::FILE *out = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    if (!bytes.empty())
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
     std::fclose(out);
     return path;
 }
@@ -77,7 +80,8 @@ TEST(ImageLoad, RefusalsLeaveTheRecordEmptyWithTheTellingReason) {
     }
     Image image;
     PictureError error = PictureError::None;
-    EXPECT_EQ(image.Load((testing::TempDir() + "no such picture.gif").c_str(), &error), 0);
+    EXPECT_EQ(
+        image.Load((std::string(TARN_BINARY_DIR) + "/no such picture.gif").c_str(), &error), 0);
     EXPECT_EQ(error, PictureError::CannotOpen);
     EXPECT_STREQ(DescribePictureError(PictureError::GifInterlaced),
         "interlaced GIF images are not supported");
