@@ -1,6 +1,8 @@
 // shell.cpp -- the main thread's start-up order, message loop, window procedure and exit order
 #include "app/shell.h"
 
+#include "platform/bmp_writer.h"
+
 #include <cstdio>
 
 namespace tarn {
@@ -96,6 +98,9 @@ void Shell::WindowProcedure(const WindowMessage &message)
         platform.GetWindow().PostMessage({ Msg::Destroy, 0, 0 });
         return;
     case Msg::KeyDown:
+        // F12 also pushes its code (25) below, as the key table says; the screenshot is ours.
+        if (message.wParam == kVkF12)
+            TakeScreenshot();
         if (message.wParam == kVkF10) {
             if (message.lParam != 0)
                 ShowMouseCursor();
@@ -121,6 +126,14 @@ void Shell::WindowProcedure(const WindowMessage &message)
         }
         return;
     }
+}
+
+// The frame on screen as tarnholme-NNNN.bmp, the first free number; without a frame nothing.
+void Shell::TakeScreenshot()
+{
+    std::string written;
+    if (SaveScreenshot(platform.GetPresenter(), screenshotDir, written))
+        std::printf("tarnholme: screenshot %s\n", written.c_str());
 }
 
 void Shell::DisableScreenSaver()

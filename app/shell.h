@@ -43,12 +43,15 @@ public:
     MouseState mouse;
     std::atomic<bool> stopRequested { false };
     std::string windowError;
+    // Where F12 writes its screenshots: the working directory.
+    std::string screenshotDir = ".";
 
 private:
     void DisableScreenSaver();
     void RestoreScreenSaver();
     void ShowMouseCursor();
     void HideMouseCursor();
+    void TakeScreenshot();
     void StartGameThread();
     void StopGameThread();
     void MessageLoop();

@@ -1,6 +1,7 @@
 // game.h -- the game that runs on the game thread, and what it is given to run with
 #pragma once
 
+#include "engine/display/display.h"
 #include "game/key_input.h"
 #include "platform/platform.h"
 
@@ -25,6 +26,9 @@ public:
     // Main thread at exit, after the game thread has ended: shuts the display down if the game
     // left anything of it; harmless when there is nothing.
     void ShutdownDisplay();
+
+    // The display record; only the game thread uses it while Run runs.
+    DisplayState display;
 };
 
 } // namespace tarn

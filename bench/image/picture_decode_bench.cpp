@@ -8,7 +8,8 @@
 namespace tarn::bench {
 namespace {
 
-void DecodePicture(benchmark::State &state, const PictureFile *file) {
+void DecodePicture(benchmark::State &state, const PictureFile *file)
+{
     Image image;
     for (auto _ : state) {
         MemorySource source(file->bytes.data(), file->bytes.size());
@@ -16,9 +17,8 @@ void DecodePicture(benchmark::State &state, const PictureFile *file) {
         benchmark::DoNotOptimize(image.pixels);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file->bytes.size()));
-    state.counters["pixels/s"]
-        = benchmark::Counter(static_cast<double>(state.iterations()) * image.width * image.height,
-            benchmark::Counter::kIsRate);
+    state.counters["pixels/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * image.width * image.height, benchmark::Counter::kIsRate);
 }
 
 // One benchmark per accepted corpus picture, named after its file.

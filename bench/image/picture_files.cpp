@@ -10,7 +10,8 @@
 
 namespace tarn::bench {
 
-std::vector<PictureFile> LoadPictureFiles(const std::string &corpusDir) {
+std::vector<PictureFile> LoadPictureFiles(const std::string &corpusDir)
+{
     std::vector<PictureFile> files;
     for (const char *folder : { "gif", "pcx" }) {
         const std::filesystem::path dir = std::filesystem::path(corpusDir) / folder;
@@ -28,8 +29,7 @@ std::vector<PictureFile> LoadPictureFiles(const std::string &corpusDir) {
                 files.push_back(std::move(file));
         }
     }
-    std::sort(
-        files.begin(), files.end(), [](const auto &a, const auto &b) { return a.name < b.name; });
+    std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return a.name < b.name; });
     return files;
 }
 

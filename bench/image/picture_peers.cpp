@@ -20,7 +20,8 @@ namespace tarn::bench {
 namespace {
 
 // Seconds per call of `decode`: the median of 7 batches, each repeated until it lasts 20 ms.
-double SecondsPerDecode(const std::function<void()> &decode) {
+double SecondsPerDecode(const std::function<void()> &decode)
+{
     using Clock = std::chrono::steady_clock;
     decode(); // warm the caches and the allocator
     size_t repeats = 1;
@@ -43,7 +44,8 @@ double SecondsPerDecode(const std::function<void()> &decode) {
     return batches[batches.size() / 2];
 }
 
-bool DecodeOurs(const PictureFile &file) {
+bool DecodeOurs(const PictureFile &file)
+{
     MemorySource source(file.bytes.data(), file.bytes.size());
     Image image;
     return image.Load(source) != 0;
@@ -55,7 +57,8 @@ struct MemoryReader {
     size_t at;
 };
 
-int ReadFromMemory(GifFileType *gif, GifByteType *out, int count) {
+int ReadFromMemory(GifFileType *gif, GifByteType *out, int count)
+{
     auto *memory = static_cast<MemoryReader *>(gif->UserData);
     const size_t n = std::min(static_cast<size_t>(count), memory->size - memory->at);
     std::memcpy(out, memory->data + memory->at, n);
@@ -64,7 +67,8 @@ int ReadFromMemory(GifFileType *gif, GifByteType *out, int count) {
 }
 
 // The first image only, into one buffer of palette indexes, as Image::Load does.
-bool DecodeGiflib(const PictureFile &file) {
+bool DecodeGiflib(const PictureFile &file)
+{
     MemoryReader memory { file.bytes.data(), file.bytes.size(), 0 };
     int error = 0;
     GifFileType *gif = DGifOpen(&memory, ReadFromMemory, &error);
@@ -93,7 +97,8 @@ bool DecodeGiflib(const PictureFile &file) {
     return decoded;
 }
 
-bool DecodeSdlImage(const PictureFile &file) {
+bool DecodeSdlImage(const PictureFile &file)
+{
     SDL_RWops *rw = SDL_RWFromConstMem(file.bytes.data(), static_cast<int>(file.bytes.size()));
     SDL_Surface *surface = file.gif ? IMG_LoadGIF_RW(rw) : IMG_LoadPCX_RW(rw);
     SDL_RWclose(rw);
@@ -105,7 +110,8 @@ bool DecodeSdlImage(const PictureFile &file) {
 } // namespace
 } // namespace tarn::bench
 
-int main() {
+int main()
+{
     using namespace tarn::bench;
     const std::vector<PictureFile> files = LoadPictureFiles(TARN_CORPUS_DIR);
     if (files.empty()) {
@@ -114,20 +120,19 @@ int main() {
     }
     std::map<std::string, std::vector<double>> speedups;
     std::printf("%-52s %12s %12s %8s\n", "case", "ours_s", "peer_s", "speedup");
-    auto compare
-        = [&](const char *peer, const PictureFile &file, bool (*decode)(const PictureFile &)) {
-              const std::string name = std::string(peer) + ":" + file.name;
-              // A peer that refuses a picture stops early: its time would say nothing, so the case
-              // is left out of the median.
-              if (!DecodeOurs(file) || !decode(file)) {
-                  std::printf("%-52s %12s %12s %8s\n", name.c_str(), "-", "refused", "-");
-                  return;
-              }
-              const double ours = SecondsPerDecode([&] { DecodeOurs(file); });
-              const double theirs = SecondsPerDecode([&] { decode(file); });
-              std::printf("%-52s %12.3e %12.3e %8.2f\n", name.c_str(), ours, theirs, theirs / ours);
-              speedups[peer].push_back(theirs / ours);
-          };
+    auto compare = [&](const char *peer, const PictureFile &file, bool (*decode)(const PictureFile &)) {
+        const std::string name = std::string(peer) + ":" + file.name;
+        // A peer that refuses a picture stops early: its time would say nothing, so the case
+        // is left out of the median.
+        if (!DecodeOurs(file) || !decode(file)) {
+            std::printf("%-52s %12s %12s %8s\n", name.c_str(), "-", "refused", "-");
+            return;
+        }
+        const double ours = SecondsPerDecode([&] { DecodeOurs(file); });
+        const double theirs = SecondsPerDecode([&] { decode(file); });
+        std::printf("%-52s %12.3e %12.3e %8.2f\n", name.c_str(), ours, theirs, theirs / ours);
+        speedups[peer].push_back(theirs / ours);
+    };
     for (const PictureFile &file : files) {
         if (file.gif)
             compare("giflib", file, DecodeGiflib);

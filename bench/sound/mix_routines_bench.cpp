@@ -10,7 +10,7 @@
 namespace tarn {
 namespace {
 
-constexpr uint32_t kFrames = 882;        // one player tick at 44100 Hz, 125 beats per minute
+constexpr uint32_t kFrames = 882; // one player tick at 44100 Hz, 125 beats per minute
 constexpr uint32_t kSampleCount = 32768; // samples of the voice
 constexpr uint32_t kLoopStart = 4096;
 constexpr uint32_t kLoopEnd = kSampleCount - 1;
@@ -18,7 +18,8 @@ constexpr uint32_t kLoopEnd = kSampleCount - 1;
 // A voice stepping 0.7586 samples per frame (a C-4 of 33452 Hz at 44100 Hz), both sides audible,
 // mixed in tick-sized calls. Unlooped voices start over when they reach the end; looped ones run
 // on, so the forward and ping-pong forms cross their loop boundaries as they would in a song.
-void BM_Mix(benchmark::State &state, bool sixteenBit, LoopKind loop, OutputMode mode) {
+void BM_Mix(benchmark::State &state, bool sixteenBit, LoopKind loop, OutputMode mode)
+{
     std::vector<uint8_t> data((kSampleCount + 1) * (sixteenBit ? 2 : 1));
     uint32_t seed = 12345;
     for (uint8_t &byte : data) {

@@ -11,7 +11,8 @@ namespace {
 
 // 32 looping effects of either width at rates from 8363 to 44100 Hz, panned across the field
 // (two of them surround), mixed into 1/16 s blocks of 44100 Hz 16-bit stereo.
-void BM_MixBlock32Voices(benchmark::State &state) {
+void BM_MixBlock32Voices(benchmark::State &state)
+{
     constexpr uint32_t kBlockBytes = 11024;
     constexpr uint32_t kSampleBytes = 65536;
     std::vector<uint8_t> data(kSampleBytes);
@@ -39,8 +40,7 @@ void BM_MixBlock32Voices(benchmark::State &state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * mixer.blockFrames * 32);
-    state.counters["blocks/s"]
-        = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["blocks/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MixBlock32Voices);
 

@@ -6,13 +6,15 @@
 
 namespace tarn {
 
-void ByteReader::Attach(ByteSource &from) {
+void ByteReader::Attach(ByteSource &from)
+{
     source = &from;
     next = end = buffer;
     exhausted = false;
 }
 
-bool ByteReader::Fill() {
+bool ByteReader::Fill()
+{
     if (next != end)
         return true;
     if (!source || exhausted)
@@ -25,11 +27,10 @@ bool ByteReader::Fill() {
     return !exhausted;
 }
 
-uint8_t ByteReader::ReadByteSlow() {
-    return Fill() ? *next++ : 0;
-}
+uint8_t ByteReader::ReadByteSlow() { return Fill() ? *next++ : 0; }
 
-void ByteReader::SkipBytes(size_t count) {
+void ByteReader::SkipBytes(size_t count)
+{
     while (count > 0 && Fill()) {
         const size_t n = std::min(count, Available());
         next += n;
@@ -37,7 +38,8 @@ void ByteReader::SkipBytes(size_t count) {
     }
 }
 
-void ByteReader::ReadBytes(uint8_t *out, size_t count) {
+void ByteReader::ReadBytes(uint8_t *out, size_t count)
+{
     while (count > 0 && Fill()) {
         const size_t n = std::min(count, Available());
         std::memcpy(out, next, n);

@@ -18,7 +18,8 @@ public:
     void Attach(ByteSource &source);
 
     // The next byte; 0 at the end of the source.
-    uint8_t ReadByte() {
+    uint8_t ReadByte()
+    {
         if (next != end) [[likely]]
             return *next++;
         return ReadByteSlow();
@@ -27,7 +28,8 @@ public:
     void SkipBytes(size_t count);
     // Copies the next `count` bytes into `out`; those past the end of the source are 0.
     void ReadBytes(uint8_t *out, size_t count);
-    uint16_t ReadU16Le() {
+    uint16_t ReadU16Le()
+    {
         const unsigned low = ReadByte();
         return static_cast<uint16_t>(low | ReadByte() << 8);
     }

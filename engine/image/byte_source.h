@@ -22,7 +22,8 @@ public:
     // The next bytes, at most `capacity`, moving past them: points `data` at them (in `scratch`,
     // or in the source's own memory where it has the bytes already) and gives their count, 0 at
     // the end. The bytes stay valid until the next call.
-    virtual size_t Fill(const uint8_t *&data, uint8_t *scratch, size_t capacity) {
+    virtual size_t Fill(const uint8_t *&data, uint8_t *scratch, size_t capacity)
+    {
         data = scratch;
         return Read(scratch, capacity);
     }
@@ -53,7 +54,9 @@ class MemorySource final : public ByteSource {
 public:
     MemorySource(const uint8_t *data, size_t size)
         : data(data)
-        , size(size) { }
+        , size(size)
+    {
+    }
 
     size_t Read(uint8_t *out, size_t count) override;
     void MoveBack(size_t count) override;

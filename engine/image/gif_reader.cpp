@@ -16,7 +16,8 @@ constexpr uint8_t kInterlaceFlag = 0x40;
 
 // Allocates a colour table of 2^bits colours, cleared, so a table the file does not hold reads as
 // black rather than as whatever the memory held.
-uint8_t *AllocatePalette(unsigned bits) {
+uint8_t *AllocatePalette(unsigned bits)
+{
     const size_t size = size_t { 3 } << bits;
     uint8_t *palette = AllocatePictureBytes(size);
     if (palette)
@@ -26,7 +27,8 @@ uint8_t *AllocatePalette(unsigned bits) {
 
 // Steps over an extension after its introducer: the label, then data sub-blocks up to the empty
 // one.
-void SkipExtension(ByteReader &reader) {
+void SkipExtension(ByteReader &reader)
+{
     reader.ReadByte();
     while (const uint8_t size = reader.ReadByte())
         reader.SkipBytes(size);
@@ -34,7 +36,8 @@ void SkipExtension(ByteReader &reader) {
 
 } // namespace
 
-int ReadGif(Image &image, ByteSource &file, PictureError *error) {
+int ReadGif(Image &image, ByteSource &file, PictureError *error)
+{
     image.Free();
 
     uint8_t signature[6];

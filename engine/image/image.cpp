@@ -8,11 +8,10 @@
 
 namespace tarn {
 
-uint8_t *AllocatePictureBytes(size_t count) {
-    return new (std::nothrow) uint8_t[count];
-}
+uint8_t *AllocatePictureBytes(size_t count) { return new (std::nothrow) uint8_t[count]; }
 
-int Image::Load(const char *fileName, PictureError *error) {
+int Image::Load(const char *fileName, PictureError *error)
+{
     Free();
     width = height = 0;
     bitsPerPixel = 0;
@@ -22,7 +21,8 @@ int Image::Load(const char *fileName, PictureError *error) {
     return Load(file, error);
 }
 
-int Image::Load(ByteSource &file, PictureError *error) {
+int Image::Load(ByteSource &file, PictureError *error)
+{
     Free();
     width = height = 0;
     bitsPerPixel = 0;
@@ -45,7 +45,8 @@ int Image::Load(ByteSource &file, PictureError *error) {
     return RefusePicture(error, PictureError::NotAPicture);
 }
 
-void Image::Free() {
+void Image::Free()
+{
     if (owned & IMAGE_OWNS_PIXELS)
         delete[] pixels;
     if (owned & IMAGE_OWNS_PALETTE)
@@ -56,7 +57,8 @@ void Image::Free() {
     packed = 0;
 }
 
-int Image::Prepare() {
+int Image::Prepare()
+{
     if (!(owned & IMAGE_OWNS_PIXELS) || (packed & IMAGE_PACKED))
         return 0;
     if (bitsPerPixel != 4 || width % 2 != 0)

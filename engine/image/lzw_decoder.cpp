@@ -14,7 +14,8 @@ constexpr uint32_t kTableSize = 1u << kMaxCodeSize;
 // Copies `count` bytes from `from` to `to`, where from + count <= to: the source lies wholly in
 // output written before. Moves 16 bytes at a time while they fit before `limit`; the bytes this
 // writes past to + count are overwritten by the strings that follow or cleared when decoding ends.
-inline void CopyString(uint8_t *to, const uint8_t *from, size_t count, const uint8_t *limit) {
+inline void CopyString(uint8_t *to, const uint8_t *from, size_t count, const uint8_t *limit)
+{
     const size_t rounded = (count + 15) & ~size_t { 15 };
     if (static_cast<size_t>(limit - to) >= rounded) {
         // Each 16-byte move may read bytes written by the one before (when the source ends within
@@ -28,7 +29,8 @@ inline void CopyString(uint8_t *to, const uint8_t *from, size_t count, const uin
 
 } // namespace
 
-int ReadCode(ByteReader &reader, LzwState &lzw) {
+int ReadCode(ByteReader &reader, LzwState &lzw)
+{
     while (lzw.bitCount < lzw.codeSize) {
         if (lzw.blockLeft <= 0) {
             if (lzw.blockLeft < 0)
@@ -59,7 +61,8 @@ int ReadCode(ByteReader &reader, LzwState &lzw) {
 // Because every entry is made from strings that were really written, a first code that is not a
 // root, or a code far above the next free one, decodes to a defined string of earlier pixels;
 // nothing is read from entries that were never filled.
-bool DecodeLzw(ByteReader &reader, uint8_t *pixels, size_t count) {
+bool DecodeLzw(ByteReader &reader, uint8_t *pixels, size_t count)
+{
     const unsigned minCodeSize = reader.ReadByte();
     if (minCodeSize == 0 || minCodeSize > kLzwMaxMinCodeSize) {
         std::memset(pixels, 0, count);
@@ -68,7 +71,7 @@ bool DecodeLzw(ByteReader &reader, uint8_t *pixels, size_t count) {
     const uint32_t clearCode = 1u << minCodeSize;
     const uint32_t endCode = clearCode + 1;
 
-    uint32_t where[kTableSize];  // offset of the string in the output, or a root's pixel value
+    uint32_t where[kTableSize]; // offset of the string in the output, or a root's pixel value
     uint16_t length[kTableSize]; // string length; 1 for roots
     for (uint32_t root = 0; root < clearCode; ++root) {
         where[root] = root & 0xFF;
@@ -76,8 +79,8 @@ bool DecodeLzw(ByteReader &reader, uint8_t *pixels, size_t count) {
     }
 
     LzwState lzw;
-    uint32_t nextCode = 0;     // the code the next string gets; kTableSize once the table is full
-    uint32_t growthPoint = 0;  // the code whose assignment widens the codes
+    uint32_t nextCode = 0; // the code the next string gets; kTableSize once the table is full
+    uint32_t growthPoint = 0; // the code whose assignment widens the codes
     bool havePrevious = false; // false right after a clear code: the next code is not added
     size_t previousAt = 0;
     size_t previousLength = 0;

@@ -19,8 +19,8 @@ struct LzwState {
     unsigned codeSize = 0; // bits per code, at most 12
     uint32_t codeMask = 0;
     uint32_t accumulator = 0; // bits not yet used, filled least significant bit first
-    unsigned bitCount = 0;    // bits in the accumulator
-    int blockLeft = 0;        // bytes left in the current sub-block; -1 after the empty sub-block
+    unsigned bitCount = 0; // bits in the accumulator
+    int blockLeft = 0; // bytes left in the current sub-block; -1 after the empty sub-block
 };
 
 // The next code of codeSize bits, reading sub-blocks (a size byte, then that many bytes) as needed;

@@ -17,9 +17,7 @@ constexpr uint8_t kRunLengthEncoding = 1;
 constexpr uint8_t kPaletteMarker = 12;
 constexpr size_t kPaletteSize = 768;
 
-uint16_t HeaderU16(const uint8_t *header, size_t at) {
-    return static_cast<uint16_t>(header[at] | header[at + 1] << 8);
-}
+uint16_t HeaderU16(const uint8_t *header, size_t at) { return static_cast<uint16_t>(header[at] | header[at + 1] << 8); }
 
 // The part of a run that did not fit in the output of the last DecodeRuns call.
 struct PendingRun {
@@ -32,7 +30,8 @@ struct PendingRun {
 // does not fit is cut at `count` and its remainder kept in `run` for the next call (the planes'
 // lines of a 24-bit picture follow each other in one stream). Past the end of the file the data
 // reads as zeros.
-void DecodeRuns(ByteReader &reader, uint8_t *out, size_t count, PendingRun &run) {
+void DecodeRuns(ByteReader &reader, uint8_t *out, size_t count, PendingRun &run)
+{
     size_t done = std::min(run.left, count);
     std::memset(out, run.value, done);
     run.left -= done;
@@ -79,7 +78,8 @@ void DecodeRuns(ByteReader &reader, uint8_t *out, size_t count, PendingRun &run)
 
 // Three planes: each row is the red line, then the green, then the blue, each `width` bytes,
 // woven into triplets.
-int DecodeRgbPlanes(ByteReader &reader, Image &image, PictureError *error) {
+int DecodeRgbPlanes(ByteReader &reader, Image &image, PictureError *error)
+{
     const size_t width = image.width;
     const std::unique_ptr<uint8_t[]> line(AllocatePictureBytes(3 * width));
     if (!line)
@@ -102,7 +102,8 @@ int DecodeRgbPlanes(ByteReader &reader, Image &image, PictureError *error) {
 
 } // namespace
 
-int ReadPcx(Image &image, ByteSource &file, PictureError *error) {
+int ReadPcx(Image &image, ByteSource &file, PictureError *error)
+{
     image.Free();
 
     uint8_t header[kHeaderSize];
@@ -110,8 +111,7 @@ int ReadPcx(Image &image, ByteSource &file, PictureError *error) {
     if (got < kHeaderSize) {
         file.MoveBack(got);
         const bool looksLikePcx = got > 0 && header[0] == kManufacturer;
-        return RefusePicture(
-            error, looksLikePcx ? PictureError::PcxTruncatedHeader : PictureError::NotPcx);
+        return RefusePicture(error, looksLikePcx ? PictureError::PcxTruncatedHeader : PictureError::NotPcx);
     }
     if (header[0] != kManufacturer) {
         file.MoveBack(kHeaderSize);

@@ -3,7 +3,8 @@
 
 namespace tarn {
 
-const char *DescribePictureError(PictureError error) {
+const char *DescribePictureError(PictureError error)
+{
     switch (error) {
     case PictureError::None:
         return "no error";

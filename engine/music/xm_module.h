@@ -12,18 +12,18 @@
 namespace tarn {
 
 // Bits of `XmModule::modeFlags`.
-constexpr uint8_t XM_GLISSANDO = 0x01;    // tone portamento moves in whole semitones
+constexpr uint8_t XM_GLISSANDO = 0x01; // tone portamento moves in whole semitones
 constexpr uint8_t XM_LOOP_PENDING = 0x02; // the next pattern starts at the pattern loop's row
-constexpr uint8_t XM_LINEAR = 0x04;       // linear frequency table, else Amiga periods
+constexpr uint8_t XM_LINEAR = 0x04; // linear frequency table, else Amiga periods
 
 // Bits of `XmChannel::flags` beside the voice bits of voice_flags.h (VOICE_ACTIVE 0x01,
 // VOICE_BACKWARD 0x04, VOICE_HELD 0x08, VOICE_SURROUND 0x10).
 constexpr uint32_t CHANNEL_RELEASED = 0x02; // key off: sustain left, fade-out running
-constexpr uint32_t CHANNEL_PORTA = 0x20;    // this row's entry is a tone portamento
-constexpr uint32_t CHANNEL_MUTED = 0x40;    // tremor's off phase
+constexpr uint32_t CHANNEL_PORTA = 0x20; // this row's entry is a tone portamento
+constexpr uint32_t CHANNEL_MUTED = 0x40; // tremor's off phase
 
 constexpr uint32_t kXmMaxInstruments = 256;
-constexpr uint32_t kXmMaxSamples = 16;     // per instrument
+constexpr uint32_t kXmMaxSamples = 16; // per instrument
 constexpr uint32_t kXmEnvelopePoints = 16; // room in the record; files hold at most 12
 constexpr uint32_t kXmSampleMapEntries = 192;
 
@@ -44,13 +44,13 @@ struct XmPattern {
 
 // One sample of an instrument. Offsets and lengths are in bytes whatever the sample width.
 struct XmSample {
-    uint32_t length = 0;    // bytes of data
+    uint32_t length = 0; // bytes of data
     uint32_t loopStart = 0; // bytes
-    uint32_t loopLast = 0;  // loop length minus 1: loopStart + loopLast is the loop's last byte
-    uint8_t volume = 0;     // 0..64
-    int8_t finetune = 0;    // 1/128 semitone
-    uint8_t type = 0;       // LOOP_FORWARD, LOOP_PINGPONG, SAMPLE_16BIT
-    uint8_t pan = 0;        // 0..255
+    uint32_t loopLast = 0; // loop length minus 1: loopStart + loopLast is the loop's last byte
+    uint8_t volume = 0; // 0..64
+    int8_t finetune = 0; // 1/128 semitone
+    uint8_t type = 0; // LOOP_FORWARD, LOOP_PINGPONG, SAMPLE_16BIT
+    uint8_t pan = 0; // 0..255
     int8_t relativeNote = 0;
     std::array<char, 32> name {};
     // Decoded signed 8-bit or 16-bit little-endian samples followed by one zero sample (length +
@@ -75,7 +75,7 @@ struct XmInstrument {
     uint8_t panningSustain = 0;
     uint8_t panningLoopStart = 0;
     uint8_t panningLoopEnd = 0;
-    uint8_t volumeType = 0;  // bit 0 on, bit 1 sustain, bit 2 loop
+    uint8_t volumeType = 0; // bit 0 on, bit 1 sustain, bit 2 loop
     uint8_t panningType = 0; // same bits
     uint8_t vibratoType = 0; // 0 sine, 1 square, 2 ramp down, 3 ramp up
     uint8_t vibratoSweep = 0;
@@ -87,14 +87,14 @@ struct XmInstrument {
 // The playing state of one module channel: what the player leaves here is what the mixer turns
 // into pitch, volume and panning.
 struct XmChannel {
-    uint32_t flags = 0;     // VOICE_* bits and CHANNEL_* bits
+    uint32_t flags = 0; // VOICE_* bits and CHANNEL_* bits
     uint32_t loopStart = 0; // bytes; set only for looped samples
-    uint32_t loopEnd = 0;   // bytes: the loop's last byte, the sample's loopStart + loopLast
-    uint32_t posInt = 0;    // samples
-    uint32_t posFrac = 0;   // 1/65536 sample
-    uint32_t stepInt = 0;   // written by the mixer
-    uint32_t stepFrac = 0;  // written by the mixer
-    uint16_t finalPan = 0;  // written by the mixer: 0..256
+    uint32_t loopEnd = 0; // bytes: the loop's last byte, the sample's loopStart + loopLast
+    uint32_t posInt = 0; // samples
+    uint32_t posFrac = 0; // 1/65536 sample
+    uint32_t stepInt = 0; // written by the mixer
+    uint32_t stepFrac = 0; // written by the mixer
+    uint16_t finalPan = 0; // written by the mixer: 0..256
     uint8_t note = 0;
     uint8_t arpeggioStep = 0;
     uint8_t volume = 0; // 0..64
@@ -106,7 +106,7 @@ struct XmChannel {
     uint8_t volumeSegment = 0;
     uint8_t panningSegment = 0;
     uint8_t envVolume = 0; // 0..64
-    uint8_t envPan = 0;    // 0..64, 32 the centre
+    uint8_t envPan = 0; // 0..64, 32 the centre
     uint8_t vibratoSpeed = 0;
     uint8_t vibratoDepth = 0;
     uint8_t vibratoPos = 0;
@@ -127,10 +127,10 @@ struct XmChannel {
     int8_t volumeSlide = 0;
     int8_t panSlide = 0;
     int8_t volumeColumnSlide = 0;
-    int16_t vibratoOffset = 0;     // period units, added to `period` by the mixer
+    int16_t vibratoOffset = 0; // period units, added to `period` by the mixer
     int16_t autoVibratoOffset = 0; // period units, added to `period` by the mixer
-    int16_t tremoloOffset = 0;     // volume units, added to `volume` by the mixer
-    int16_t pan = 0;               // 0..255
+    int16_t tremoloOffset = 0; // volume units, added to `volume` by the mixer
+    int16_t pan = 0; // 0..255
     uint16_t volumeEnvTick = 0;
     uint16_t panningEnvTick = 0;
     uint16_t volumeEnvNext = 0;
@@ -192,7 +192,7 @@ struct XmModule {
     uint32_t bpm = 0;
     uint32_t position = 0;
     uint32_t row = 0;
-    std::unique_ptr<uint32_t[]> orders;    // songLength pattern numbers
+    std::unique_ptr<uint32_t[]> orders; // songLength pattern numbers
     std::unique_ptr<XmPattern[]> patterns; // patternCount patterns
     std::array<std::unique_ptr<XmInstrument>, kXmMaxInstruments> instruments; // null: no samples
     std::unique_ptr<XmChannel[]> channels; // channelCount channels
@@ -200,7 +200,7 @@ struct XmModule {
     int32_t breakRow = 0;
     const uint8_t *rowData = nullptr;
     uint32_t tickSamplesDone = 0; // output samples mixed of the current tick
-    uint32_t tickSamples = 0;     // output samples per tick, both channels of a stereo frame
+    uint32_t tickSamples = 0; // output samples per tick, both channels of a stereo frame
 };
 
 } // namespace tarn

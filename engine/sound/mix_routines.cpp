@@ -16,15 +16,12 @@ namespace {
 // exactly as a separate 32-bit integer would; bits above 47 never reach it.
 using Fixed = uint64_t;
 
-TARN_ALWAYS_INLINE Fixed MakeFixed(uint32_t whole, uint32_t fraction) {
+TARN_ALWAYS_INLINE Fixed MakeFixed(uint32_t whole, uint32_t fraction)
+{
     return (Fixed(whole) << 16) | (fraction & 0xFFFF);
 }
-TARN_ALWAYS_INLINE uint32_t WholePart(Fixed value) {
-    return static_cast<uint32_t>(value >> 16);
-}
-TARN_ALWAYS_INLINE uint32_t FractionPart(Fixed value) {
-    return static_cast<uint32_t>(value) & 0xFFFF;
-}
+TARN_ALWAYS_INLINE uint32_t WholePart(Fixed value) { return static_cast<uint32_t>(value >> 16); }
+TARN_ALWAYS_INLINE uint32_t FractionPart(Fixed value) { return static_cast<uint32_t>(value) & 0xFFFF; }
 
 // Where the position stands after a whole call, worked out once. 128 bits, so that no step and
 // frame count can wrap it back below a boundary it has passed.
@@ -37,7 +34,8 @@ template <typename Sample> struct SampleFormat;
 
 template <> struct SampleFormat<int8_t> {
     // (a × 65536 + (b − a) × f) >> 6: a full-scale 127 gives 130048.
-    static TARN_ALWAYS_INLINE int32_t Value(const uint8_t *data, uint32_t i, uint32_t f) {
+    static TARN_ALWAYS_INLINE int32_t Value(const uint8_t *data, uint32_t i, uint32_t f)
+    {
         const int32_t a = static_cast<int8_t>(data[i]);
         const int32_t b = static_cast<int8_t>(data[size_t(i) + 1]);
         return (a * 65536 + (b - a) * static_cast<int32_t>(f)) >> 6;
@@ -47,14 +45,16 @@ template <> struct SampleFormat<int8_t> {
 template <> struct SampleFormat<int16_t> {
     // Effect samples sit at any byte offset inside their bank, so they are read bytewise; on the
     // machines we build for this is one plain load.
-    static TARN_ALWAYS_INLINE int32_t Load(const uint8_t *data, size_t i) {
+    static TARN_ALWAYS_INLINE int32_t Load(const uint8_t *data, size_t i)
+    {
         int16_t s;
         std::memcpy(&s, data + 2 * i, sizeof s);
         return s;
     }
     // Both samples cut to 14 bits first, then (a × 65536 + (b − a) × f) >> 12: a full-scale
     // 32767 gives 131056. No intermediate leaves 32 bits.
-    static TARN_ALWAYS_INLINE int32_t Value(const uint8_t *data, uint32_t i, uint32_t f) {
+    static TARN_ALWAYS_INLINE int32_t Value(const uint8_t *data, uint32_t i, uint32_t f)
+    {
         const int32_t a = Load(data, i) >> 2;
         const int32_t b = Load(data, size_t(i) + 1) >> 2;
         return (a * 65536 + (b - a) * static_cast<int32_t>(f)) >> 12;
@@ -64,7 +64,8 @@ template <> struct SampleFormat<int16_t> {
 // ---- Output modes: what one frame adds. Every product is v × factor modulo 2^32, added with
 // 32-bit wrap-around, whatever the factor.
 
-TARN_ALWAYS_INLINE void Accumulate(int32_t &entry, uint32_t product) {
+TARN_ALWAYS_INLINE void Accumulate(int32_t &entry, uint32_t product)
+{
     entry = static_cast<int32_t>(static_cast<uint32_t>(entry) + product);
 }
 
@@ -72,7 +73,8 @@ template <OutputMode O> struct OutputPolicy;
 
 template <> struct OutputPolicy<OutputMode::Stereo> {
     static constexpr size_t kEntries = 2;
-    static TARN_ALWAYS_INLINE void Add(int32_t *dest, int32_t v, uint32_t left, uint32_t right) {
+    static TARN_ALWAYS_INLINE void Add(int32_t *dest, int32_t v, uint32_t left, uint32_t right)
+    {
         Accumulate(dest[0], static_cast<uint32_t>(v) * left);
         Accumulate(dest[1], static_cast<uint32_t>(v) * right);
     }
@@ -80,7 +82,8 @@ template <> struct OutputPolicy<OutputMode::Stereo> {
 
 template <> struct OutputPolicy<OutputMode::Mono> {
     static constexpr size_t kEntries = 1;
-    static TARN_ALWAYS_INLINE void Add(int32_t *dest, int32_t v, uint32_t left, uint32_t) {
+    static TARN_ALWAYS_INLINE void Add(int32_t *dest, int32_t v, uint32_t left, uint32_t)
+    {
         Accumulate(dest[0], static_cast<uint32_t>(v) * left);
     }
 };
@@ -88,7 +91,8 @@ template <> struct OutputPolicy<OutputMode::Mono> {
 // The right side gets the left side's signal phase-inverted.
 template <> struct OutputPolicy<OutputMode::Surround> {
     static constexpr size_t kEntries = 2;
-    static TARN_ALWAYS_INLINE void Add(int32_t *dest, int32_t v, uint32_t left, uint32_t) {
+    static TARN_ALWAYS_INLINE void Add(int32_t *dest, int32_t v, uint32_t left, uint32_t)
+    {
         const uint32_t product = static_cast<uint32_t>(v) * left;
         Accumulate(dest[0], product);
         Accumulate(dest[1], 0u - product);
@@ -104,14 +108,18 @@ template <> struct LoopPolicy<LoopKind::None> {
     uint32_t length;
 
     explicit LoopPolicy(const MixParams &params)
-        : length(params.length) { }
+        : length(params.length)
+    {
+    }
     uint32_t Boundary() const { return length; }
     // The sample has ended: the voice stops contributing and goes free.
-    bool Cross(Fixed &, uint8_t &flags) const {
+    bool Cross(Fixed &, uint8_t &flags) const
+    {
         flags &= ~VOICE_ACTIVE;
         return false;
     }
-    Fixed SilentEnd(WideFixed end, uint8_t &flags) const {
+    Fixed SilentEnd(WideFixed end, uint8_t &flags) const
+    {
         if ((end >> 16) >= length) {
             flags &= ~VOICE_ACTIVE;
         }
@@ -125,20 +133,23 @@ template <> struct LoopPolicy<LoopKind::Forward> {
 
     explicit LoopPolicy(const MixParams &params)
         : loopEnd(params.loopEnd)
-        , loopLength(params.loopLength) { }
+        , loopLength(params.loopLength)
+    {
+    }
     uint32_t Boundary() const { return loopEnd; }
     // Subtracts the loop length as often as it takes to get below the loop end. Once is enough
     // while the step is at most the loop length; a larger step (or a position set far beyond the
     // loop) is brought back by the remainder, which is the same as repeated subtraction.
-    bool Cross(Fixed &pos, uint8_t &) const {
+    bool Cross(Fixed &pos, uint8_t &) const
+    {
         const uint32_t whole = WholePart(pos);
         const uint32_t beyond = whole - loopEnd;
-        const uint32_t wrapped
-            = beyond < loopLength ? whole - loopLength : loopEnd - loopLength + beyond % loopLength;
+        const uint32_t wrapped = beyond < loopLength ? whole - loopLength : loopEnd - loopLength + beyond % loopLength;
         pos = MakeFixed(wrapped, FractionPart(pos));
         return true;
     }
-    Fixed SilentEnd(WideFixed end, uint8_t &) const {
+    Fixed SilentEnd(WideFixed end, uint8_t &) const
+    {
         WideFixed whole = end >> 16;
         if (whole >= loopEnd) {
             whole = loopEnd - loopLength + (whole - loopEnd) % loopLength;
@@ -153,7 +164,8 @@ template <> struct LoopPolicy<LoopKind::Forward> {
 // when that is still below the boundary (`willCross` 0) no frame of the call can reach it, and
 // the frame loop carries no boundary test at all; when both factors are 0 they skip the frames
 // and only move the position (the silent shortcut).
-template <typename Sample, LoopKind L, OutputMode O> void MixOneWay(MixParams &params) {
+template <typename Sample, LoopKind L, OutputMode O> void MixOneWay(MixParams &params)
+{
     using Format = SampleFormat<Sample>;
     using Out = OutputPolicy<O>;
     const LoopPolicy<L> loop(params);
@@ -217,7 +229,8 @@ template <typename Sample, LoopKind L, OutputMode O> void MixOneWay(MixParams &p
 // from where the voice stands, or it stands outside the loop). The voice then restarts forwards at
 // the loop start, so every call still produces its frames. A backward run also never reads past
 // `length`, so a position set beyond the sample turns instead of reading outside it.
-template <typename Sample, OutputMode O> void MixPingPong(MixParams &params) {
+template <typename Sample, OutputMode O> void MixPingPong(MixParams &params)
+{
     using Format = SampleFormat<Sample>;
     using Out = OutputPolicy<O>;
 
@@ -238,8 +251,7 @@ template <typename Sample, OutputMode O> void MixPingPong(MixParams &params) {
         if (!backward) {
             if (WholePart(pos) < loopEnd) {
                 do {
-                    Out::Add(
-                        dest, Format::Value(data, WholePart(pos), FractionPart(pos)), left, right);
+                    Out::Add(dest, Format::Value(data, WholePart(pos), FractionPart(pos)), left, right);
                     dest += Out::kEntries;
                     pos += step;
                     --remaining;
@@ -248,13 +260,11 @@ template <typename Sample, OutputMode O> void MixPingPong(MixParams &params) {
                 continue;
             }
         } else {
-            const auto inside = [&](Fixed p) {
-                return static_cast<int32_t>(WholePart(p)) > loopStart && WholePart(p) < length;
-            };
+            const auto inside
+                = [&](Fixed p) { return static_cast<int32_t>(WholePart(p)) > loopStart && WholePart(p) < length; };
             if (inside(pos)) {
                 do {
-                    Out::Add(
-                        dest, Format::Value(data, WholePart(pos), FractionPart(pos)), left, right);
+                    Out::Add(dest, Format::Value(data, WholePart(pos), FractionPart(pos)), left, right);
                     dest += Out::kEntries;
                     pos -= step;
                     --remaining;
@@ -282,7 +292,8 @@ template <typename Sample, OutputMode O> void MixPingPong(MixParams &params) {
 
 } // namespace
 
-template <typename Sample, LoopKind L, OutputMode O> void MixSamples(MixParams &params) {
+template <typename Sample, LoopKind L, OutputMode O> void MixSamples(MixParams &params)
+{
     if (params.frameCount == 0) {
         return;
     }

@@ -15,21 +15,21 @@ enum class OutputMode : uint8_t { Stereo, Mono, Surround };
 // and reads `posInt`, `posFrac` and `flags` back afterwards. Positions and steps are a 32-bit
 // integer plus a separate 16-bit fraction in 1/65536 sample.
 struct MixParams {
-    uint32_t length = 0;        // end of an unlooped sample, in samples
-    uint32_t posInt = 0;        // in and out
-    uint32_t posFrac = 0;       // in and out, 0..65535
-    uint32_t stepInt = 0;       // per output frame
-    uint32_t stepFrac = 0;      // only the low 16 bits take part
-    uint32_t loopStart = 0;     // compared as signed (ping-pong)
-    uint32_t loopLength = 0;    // subtracted from the position at a forward wrap
-    uint32_t loopEnd = 0;       // a forward-running position at or beyond it wraps or turns
-    uint32_t volLeft = 0;       // 0..64; the only factor of the mono and surround forms
-    uint32_t volRight = 0;      // 0..64
+    uint32_t length = 0; // end of an unlooped sample, in samples
+    uint32_t posInt = 0; // in and out
+    uint32_t posFrac = 0; // in and out, 0..65535
+    uint32_t stepInt = 0; // per output frame
+    uint32_t stepFrac = 0; // only the low 16 bits take part
+    uint32_t loopStart = 0; // compared as signed (ping-pong)
+    uint32_t loopLength = 0; // subtracted from the position at a forward wrap
+    uint32_t loopEnd = 0; // a forward-running position at or beyond it wraps or turns
+    uint32_t volLeft = 0; // 0..64; the only factor of the mono and surround forms
+    uint32_t volRight = 0; // 0..64
     const void *data = nullptr; // sample 0; 16-bit samples need no alignment
-    uint32_t frameCount = 0;    // output frames to produce; 0 does nothing
-    int32_t *dest = nullptr;    // one entry per frame (mono) or two, left then right
-    uint8_t flags = 0;          // in and out: VOICE_ACTIVE, VOICE_BACKWARD; the rest pass
-    uint32_t remaining = 0;     // out: frames the call did not produce (the voice ended)
+    uint32_t frameCount = 0; // output frames to produce; 0 does nothing
+    int32_t *dest = nullptr; // one entry per frame (mono) or two, left then right
+    uint8_t flags = 0; // in and out: VOICE_ACTIVE, VOICE_BACKWARD; the rest pass
+    uint32_t remaining = 0; // out: frames the call did not produce (the voice ended)
     // Out, stereo unlooped and forward forms: 1 when the call could reach the boundary.
     uint32_t willCross = 0;
 };
@@ -81,11 +81,13 @@ inline constexpr std::array<MixRoutine, 18> kMixRoutines = {
 };
 // clang-format on
 
-constexpr size_t MixRoutineIndex(bool sixteenBit, LoopKind loop, OutputMode output) {
+constexpr size_t MixRoutineIndex(bool sixteenBit, LoopKind loop, OutputMode output)
+{
     return static_cast<size_t>(output) * 6 + (sixteenBit ? 3 : 0) + static_cast<size_t>(loop);
 }
 
-constexpr MixRoutine SelectMixRoutine(bool sixteenBit, LoopKind loop, OutputMode output) {
+constexpr MixRoutine SelectMixRoutine(bool sixteenBit, LoopKind loop, OutputMode output)
+{
     return kMixRoutines[MixRoutineIndex(sixteenBit, loop, output)];
 }
 

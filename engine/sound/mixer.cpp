@@ -13,14 +13,16 @@ namespace {
 
 constexpr uint32_t kAmigaClock = 14317456; // Hz × Amiga period
 
-LoopKind LoopKindOf(uint32_t format) {
+LoopKind LoopKindOf(uint32_t format)
+{
     if (format & LOOP_FORWARD) {
         return LoopKind::Forward; // also when both loop bits are set
     }
     return (format & LOOP_PINGPONG) ? LoopKind::PingPong : LoopKind::None;
 }
 
-OutputMode OutputModeOf(uint32_t formatFlags, uint32_t voiceFlags) {
+OutputMode OutputModeOf(uint32_t formatFlags, uint32_t voiceFlags)
+{
     if (!(formatFlags & MIXER_STEREO)) {
         return OutputMode::Mono;
     }
@@ -41,8 +43,9 @@ struct SampleBounds {
 // below the end of the sample or the loop, so that end must leave one readable sample after it.
 // A loop that reaches past it is cut short there; a loop left with no room (or that was never a
 // loop: empty, inverted, wider than its end) plays as no loop, which ends inside the data.
-SampleBounds FitToData(LoopKind loop, uint32_t count, uint32_t readable, uint32_t loopStart,
-    uint32_t loopLength, uint32_t loopEnd) {
+SampleBounds FitToData(
+    LoopKind loop, uint32_t count, uint32_t readable, uint32_t loopStart, uint32_t loopLength, uint32_t loopEnd)
+{
     const uint32_t lastReadable = readable == 0 ? 0 : readable - 1;
     SampleBounds bounds { loop, std::min(count, lastReadable), loopStart, loopLength, loopEnd };
     if (loop == LoopKind::None) {
@@ -62,36 +65,39 @@ SampleBounds FitToData(LoopKind loop, uint32_t count, uint32_t readable, uint32_
     return bounds;
 }
 
-void SetBounds(MixParams &params, const SampleBounds &bounds) {
+void SetBounds(MixParams &params, const SampleBounds &bounds)
+{
     params.length = bounds.length;
     params.loopStart = bounds.loopStart;
     params.loopLength = bounds.loopLength;
     params.loopEnd = bounds.loopEnd;
 }
 
-template <typename T> std::unique_ptr<T[]> AllocateArray(size_t count) {
+template <typename T> std::unique_ptr<T[]> AllocateArray(size_t count)
+{
     return std::unique_ptr<T[]>(new (std::nothrow) T[count]());
 }
 
 // The channel's pitch in Hz: its period with glissando rounding and both vibratos, clamped to the
 // table's range, then looked up. 64-bit so that no period overflows before it is clamped.
-uint32_t ChannelFrequency(const std::array<uint32_t, kFreqTableEntries> &freqTable,
-    const XmChannel &channel, uint8_t modeFlags) {
+uint32_t ChannelFrequency(
+    const std::array<uint32_t, kFreqTableEntries> &freqTable, const XmChannel &channel, uint8_t modeFlags)
+{
     const bool linear = modeFlags & XM_LINEAR;
     int64_t period = channel.period;
     if ((modeFlags & XM_GLISSANDO) && (channel.flags & CHANNEL_PORTA)) {
         period = (period + 32) & ~int64_t(63); // nearest whole semitone
     }
     period += channel.autoVibratoOffset + channel.vibratoOffset;
-    period
-        = linear ? std::clamp<int64_t>(period, 64, 7743) : std::clamp<int64_t>(period, 28, 29024);
+    period = linear ? std::clamp<int64_t>(period, 64, 7743) : std::clamp<int64_t>(period, 28, 29024);
     const uint32_t p = static_cast<uint32_t>(period);
     return linear ? freqTable[p % kFreqTableEntries] >> (p / kFreqTableEntries) : kAmigaClock / p;
 }
 
 // The channel's pan 0..256: its own pan swung by the envelope within the room it leaves on its
 // side; the centre for surround and mono output.
-uint32_t ChannelPan(const XmChannel &channel, bool stereo) {
+uint32_t ChannelPan(const XmChannel &channel, bool stereo)
+{
     int32_t finalPan = 128;
     if (!(channel.flags & VOICE_SURROUND) && stereo) {
         const int32_t room = 128 - std::abs(channel.pan - 128);
@@ -107,7 +113,8 @@ uint32_t ChannelPan(const XmChannel &channel, bool stereo) {
 // The channel's loudness, 65536 at full scale: note volume with tremolo, then fade-out, envelope
 // and global volume, each a fraction of 64 (fade-out of 65536), in 32-bit arithmetic as it
 // wraps.
-uint32_t ChannelLevel(const XmChannel &channel, uint32_t globalVolume) {
+uint32_t ChannelLevel(const XmChannel &channel, uint32_t globalVolume)
+{
     int32_t volume = std::clamp(channel.volume + channel.tremoloOffset, 0, 64);
     if (channel.flags & CHANNEL_MUTED) {
         volume = 0;
@@ -119,7 +126,8 @@ uint32_t ChannelLevel(const XmChannel &channel, uint32_t globalVolume) {
 
 } // namespace
 
-void ConvertBlock(const int32_t *mixed, uint32_t count, uint32_t formatFlags, uint8_t *output) {
+void ConvertBlock(const int32_t *mixed, uint32_t count, uint32_t formatFlags, uint8_t *output)
+{
     if (formatFlags & MIXER_16BIT) {
         for (uint32_t i = 0; i < count; ++i) {
             const int16_t sample = static_cast<int16_t>(std::clamp(mixed[i] >> 10, -32768, 32767));
@@ -143,7 +151,8 @@ Mixer::Mixer(uint32_t format, uint32_t rate, int32_t voices_, uint8_t *output_, 
     ,
     // Steps divide by the rate; a rate of 0 would divide by zero.
     outputRate(rate != 0 ? rate : 1)
-    , effectsVolume(64) {
+    , effectsVolume(64)
+{
     emptyPattern = AllocateArray<uint8_t>(kEmptyPatternBytes);
     voices = AllocateArray<Voice>(size_t(std::max(voiceCount, 0)));
     mixBuffer = AllocateArray<int32_t>(blockSamples);
@@ -155,17 +164,17 @@ Mixer::Mixer(uint32_t format, uint32_t rate, int32_t voices_, uint8_t *output_, 
     }
 }
 
-void Mixer::SetOutput(uint8_t *output_) {
-    output = output_;
-}
+void Mixer::SetOutput(uint8_t *output_) { output = output_; }
 
-void Mixer::Release() {
+void Mixer::Release()
+{
     emptyPattern.reset();
     voices.reset();
     mixBuffer.reset();
 }
 
-void Mixer::MixBlock() {
+void Mixer::MixBlock()
+{
     if (!mixBuffer) {
         if (output) {
             const bool wide = formatFlags & MIXER_16BIT;
@@ -187,9 +196,8 @@ void Mixer::MixBlock() {
         int32_t *dest = mixBuffer.get();
         uint32_t remaining = blockSamples;
         while (remaining > 0) {
-            const uint32_t untilTick = player->tickSamplesDone < player->tickSamples
-                ? player->tickSamples - player->tickSamplesDone
-                : 0;
+            const uint32_t untilTick
+                = player->tickSamplesDone < player->tickSamples ? player->tickSamples - player->tickSamplesDone : 0;
             const uint32_t n = std::min(untilTick, remaining);
             if (n > 0) {
                 MixChannels(dest, n);
@@ -225,7 +233,8 @@ void Mixer::MixBlock() {
     }
 }
 
-void Mixer::MixChannels(int32_t *dest, uint32_t sampleCount) {
+void Mixer::MixChannels(int32_t *dest, uint32_t sampleCount)
+{
     XmModule *player = currentPlayer;
     if (!player || !player->channels) {
         return;
@@ -237,13 +246,11 @@ void Mixer::MixChannels(int32_t *dest, uint32_t sampleCount) {
 
     for (uint32_t c = 0; c < player->channelCount; ++c) {
         XmChannel &channel = player->channels[c];
-        if (!(channel.flags & VOICE_ACTIVE) || (channel.flags & VOICE_HELD)
-            || !channel.instrument) {
+        if (!(channel.flags & VOICE_ACTIVE) || (channel.flags & VOICE_HELD) || !channel.instrument) {
             continue;
         }
 
-        const uint32_t q
-            = (ChannelFrequency(freqTable, channel, player->modeFlags) * 4096) / outputRate;
+        const uint32_t q = (ChannelFrequency(freqTable, channel, player->modeFlags) * 4096) / outputRate;
         channel.stepInt = q >> 12;
         channel.stepFrac = (q & 0xFFF) << 4; // 12 significant bits of fraction
         const uint32_t pan = ChannelPan(channel, stereo);
@@ -265,8 +272,8 @@ void Mixer::MixChannels(int32_t *dest, uint32_t sampleCount) {
         const uint32_t count = sample->length >> shift;
         // The loader keeps one zero sample after the data: it is readable as the last follower.
         const uint32_t readable = sample->data ? count + 1 : 0;
-        const SampleBounds bounds = FitToData(LoopKindOf(sample->type), count, readable,
-            channel.loopStart >> shift, sample->loopLast >> shift, channel.loopEnd >> shift);
+        const SampleBounds bounds = FitToData(LoopKindOf(sample->type), count, readable, channel.loopStart >> shift,
+            sample->loopLast >> shift, channel.loopEnd >> shift);
 
         params.data = sample->data.get();
         params.flags = static_cast<uint8_t>(channel.flags);
@@ -286,7 +293,8 @@ void Mixer::MixChannels(int32_t *dest, uint32_t sampleCount) {
     }
 }
 
-void Mixer::MixVoice(Voice &voice) {
+void Mixer::MixVoice(Voice &voice)
+{
     params.dest = mixBuffer.get();
     params.frameCount = blockFrames; // effects are mixed over the whole block at once
     const uint32_t flags = voice.flags.load(std::memory_order_acquire);
@@ -311,9 +319,8 @@ void Mixer::MixVoice(Voice &voice) {
     const uint32_t shift = sixteenBit ? 1 : 0;
     const uint32_t count = voice.length >> shift;
     const uint32_t readable = voice.data ? count : 0;
-    const SampleBounds bounds
-        = FitToData(LoopKindOf(voice.format), count, readable, voice.loopStart >> shift,
-            (voice.loopEnd - voice.loopStart) >> shift, voice.loopEnd >> shift);
+    const SampleBounds bounds = FitToData(LoopKindOf(voice.format), count, readable, voice.loopStart >> shift,
+        (voice.loopEnd - voice.loopStart) >> shift, voice.loopEnd >> shift);
 
     params.data = voice.data;
     params.flags = static_cast<uint8_t>(flags);
@@ -331,7 +338,8 @@ void Mixer::MixVoice(Voice &voice) {
     voice.flags.store(params.flags, std::memory_order_release);
 }
 
-int32_t Mixer::PlaySample(const SampleRecord *sample, uint16_t pan, int16_t volume) {
+int32_t Mixer::PlaySample(const SampleRecord *sample, uint16_t pan, int16_t volume)
+{
     if (!sample || !voices) {
         return -1;
     }
@@ -355,8 +363,7 @@ int32_t Mixer::PlaySample(const SampleRecord *sample, uint16_t pan, int16_t volu
         voice.stepInt = static_cast<uint32_t>(ratio);
         voice.stepFrac = static_cast<uint32_t>((ratio - std::floor(ratio)) * 65536.0);
         // Published last: the mixer ignores the voice until it sees VOICE_ACTIVE here.
-        voice.flags.store(
-            VOICE_ACTIVE | (pan == kSurroundPan ? VOICE_SURROUND : 0), std::memory_order_release);
+        voice.flags.store(VOICE_ACTIVE | (pan == kSurroundPan ? VOICE_SURROUND : 0), std::memory_order_release);
         return i;
     }
     return -1;

@@ -16,7 +16,7 @@ namespace tarn {
 class Mixer;
 
 // Bits of `Mixer::formatFlags`.
-constexpr uint32_t MIXER_16BIT = 0x01;  // 16-bit signed output samples, else 8-bit unsigned
+constexpr uint32_t MIXER_16BIT = 0x01; // 16-bit signed output samples, else 8-bit unsigned
 constexpr uint32_t MIXER_STEREO = 0x02; // two output samples per frame, left first
 
 constexpr int kPlayerSlots = 8;
@@ -34,7 +34,7 @@ struct SampleRecord {
     uint32_t length = 0;
     uint32_t loopStart = 0;
     uint32_t loopLength = 0;
-    uint32_t rate = 0;   // Hz
+    uint32_t rate = 0; // Hz
     uint32_t format = 0; // LOOP_FORWARD, LOOP_PINGPONG, SAMPLE_16BIT
     const void *data = nullptr;
 };
@@ -44,18 +44,18 @@ struct SampleRecord {
 // VOICE_ACTIVE there, and hands the voice back by storing `flags` after everything else.
 struct Voice {
     std::atomic<uint32_t> flags { 0 }; // VOICE_* bits
-    uint32_t format = 0;               // LOOP_FORWARD, LOOP_PINGPONG, SAMPLE_16BIT
+    uint32_t format = 0; // LOOP_FORWARD, LOOP_PINGPONG, SAMPLE_16BIT
     const void *data = nullptr;
-    uint32_t rate = 0;      // Hz, only for the step
-    uint32_t length = 0;    // bytes
-    int32_t volume = 0;     // 0..64
-    uint32_t posInt = 0;    // samples
-    uint32_t posFrac = 0;   // 1/65536 sample
-    uint32_t stepInt = 0;   // per output frame
-    uint32_t stepFrac = 0;  // 0..65535
+    uint32_t rate = 0; // Hz, only for the step
+    uint32_t length = 0; // bytes
+    int32_t volume = 0; // 0..64
+    uint32_t posInt = 0; // samples
+    uint32_t posFrac = 0; // 1/65536 sample
+    uint32_t stepInt = 0; // per output frame
+    uint32_t stepFrac = 0; // 0..65535
     uint32_t loopStart = 0; // bytes
-    uint32_t loopEnd = 0;   // bytes, exclusive
-    uint16_t pan = 0;       // 0 left, 128 centre, 256 right, 0xFFFF surround
+    uint32_t loopEnd = 0; // bytes, exclusive
+    uint16_t pan = 0; // 0 left, 128 centre, 256 right, 0xFFFF surround
 };
 
 // Clips a block of accumulated samples (10 fractional bits below the output range) into the
@@ -65,8 +65,7 @@ void ConvertBlock(const int32_t *mixed, uint32_t count, uint32_t formatFlags, ui
 class Mixer {
 public:
     // `blockBytes` output bytes are mixed per block; `output` is where the first block goes.
-    Mixer(uint32_t formatFlags, uint32_t outputRate, int32_t voiceCount, uint8_t *output,
-        uint32_t blockBytes);
+    Mixer(uint32_t formatFlags, uint32_t outputRate, int32_t voiceCount, uint8_t *output, uint32_t blockBytes);
     Mixer(const Mixer &) = delete;
     Mixer &operator=(const Mixer &) = delete;
 
@@ -96,11 +95,11 @@ public:
     uint32_t blockSamples;
     uint32_t blockFrames;
     uint32_t outputRate;
-    std::array<XmModule *, kPlayerSlots> players {};       // null: free slot
+    std::array<XmModule *, kPlayerSlots> players {}; // null: free slot
     std::array<PlayerTickFn, kPlayerSlots> playerTicks {}; // the tick of each attached player
     XmModule *currentPlayer = nullptr;
     std::unique_ptr<uint8_t[]> emptyPattern; // kEmptyPatternBytes zero bytes
-    MixParams params;                        // the one block shared with the routines
+    MixParams params; // the one block shared with the routines
     uint8_t effectsVolume;
     // FREQ[i] = 535232 × 2^(−i/768): the linear table's frequencies in Hz for one octave.
     std::array<uint32_t, kFreqTableEntries> freqTable {};

@@ -8,9 +8,9 @@ namespace tarn {
 
 // Bits of a voice's (or a music channel's) `flags`; the mixing routines keep bits 0 and 2 and
 // carry the rest of the low byte through unchanged.
-constexpr uint32_t VOICE_ACTIVE = 0x01;   // playing; cleared when an unlooped sample ends
+constexpr uint32_t VOICE_ACTIVE = 0x01; // playing; cleared when an unlooped sample ends
 constexpr uint32_t VOICE_BACKWARD = 0x04; // a ping-pong loop is running backwards
-constexpr uint32_t VOICE_HELD = 0x08;     // neither mixed nor advanced
+constexpr uint32_t VOICE_HELD = 0x08; // neither mixed nor advanced
 constexpr uint32_t VOICE_SURROUND = 0x10; // centre, right side phase-inverted
 
 // Bits of a sample's format (`Voice::format`, `XmSample::type`). Bits 0-1 clear: no loop; both

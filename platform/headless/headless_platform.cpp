@@ -3,6 +3,8 @@
 
 #include "platform/headless/headless_audio.h"
 
+#include "platform/bmp_writer.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -34,6 +36,7 @@ void HeadlessWindow::CursorPosition(int &x, int &y)
 
 uint32_t HeadlessClock::NowMs()
 {
+    nowReads.fetch_add(1);
     const uint32_t t = now.load();
     Advance(msPerRead.load());
     return t;
@@ -46,7 +49,24 @@ void HeadlessClock::Advance(uint32_t ms)
     now.fetch_add(ms);
 }
 
-uint64_t HeadlessClock::CycleCounter() { return cycles.fetch_add(cyclesPerRead.load()); }
+uint64_t HeadlessClock::CycleCounter()
+{
+    {
+        std::lock_guard lock(queueMutex);
+        if (!queuedCycles.empty()) {
+            const uint64_t value = queuedCycles.front();
+            queuedCycles.pop_front();
+            return value;
+        }
+    }
+    return cycles.fetch_add(cyclesPerRead.load());
+}
+
+void HeadlessClock::QueueCycleReads(std::initializer_list<uint64_t> values)
+{
+    std::lock_guard lock(queueMutex);
+    queuedCycles.insert(queuedCycles.end(), values.begin(), values.end());
+}
 
 void HeadlessClock::SleepMs(uint32_t ms) { Advance(ms); }
 
@@ -54,7 +74,7 @@ void HeadlessPresenter::Present(const FrameView &frame)
 {
     {
         std::lock_guard lock(mutex);
-        const size_t rowBytes = static_cast<size_t>(frame.width) * 2;
+        const size_t rowBytes = static_cast<size_t>(frame.width) * (frame.bitsPerPixel / 8);
         last.pixels.resize(rowBytes * static_cast<size_t>(frame.height));
         for (int y = 0; y < frame.height; ++y)
             std::memcpy(
@@ -64,14 +84,70 @@ void HeadlessPresenter::Present(const FrameView &frame)
         last.redMask = frame.redMask;
         last.greenMask = frame.greenMask;
         last.blueMask = frame.blueMask;
+        last.bitsPerPixel = frame.bitsPerPixel;
     }
     frames.fetch_add(1);
+}
+
+bool HeadlessPresenter::LayoutForDepth(uint32_t bitsPerPixel, PixelLayout &layout)
+{
+    switch (bitsPerPixel) {
+    case 8:
+        layout = kLayoutIndexed8;
+        return true;
+    case 16:
+        layout = sixteenBitLayout;
+        return true;
+    case 24:
+        layout = kLayout888;
+        return true;
+    case 32:
+        layout = kLayoutX888;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool HeadlessPresenter::WriteScreenshot(const std::string &path)
+{
+    std::lock_guard lock(mutex);
+    if (last.pixels.empty())
+        return false;
+    return WriteBmp(path, last.View());
 }
 
 HeadlessPresenter::Frame HeadlessPresenter::LastFrame() const
 {
     std::lock_guard lock(mutex);
     return last;
+}
+
+uint32_t HeadlessPresenter::Frame::PixelAt(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return 0;
+    const size_t bytes = bitsPerPixel / 8;
+    const uint8_t *p
+        = pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * bytes;
+    uint32_t value = 0;
+    for (size_t i = 0; i < bytes; ++i)
+        value |= static_cast<uint32_t>(p[i]) << (8 * i);
+    return value;
+}
+
+FrameView HeadlessPresenter::Frame::View() const
+{
+    FrameView view;
+    view.pixels = pixels.data();
+    view.width = width;
+    view.height = height;
+    view.pitch = width * static_cast<int>(bitsPerPixel / 8);
+    view.redMask = redMask;
+    view.greenMask = greenMask;
+    view.blueMask = blueMask;
+    view.bitsPerPixel = bitsPerPixel;
+    return view;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -40,7 +41,8 @@ public:
 
 // Virtual time: the clock moves only when it is read or slept on, so runs are repeatable and as
 // fast as the machine allows. Every NowMs() read returns the time and then advances it by
-// `msPerRead`; SleepMs advances it by the amount asked.
+// `msPerRead`; SleepMs advances it by the amount asked. The cycle counter advances by
+// `cyclesPerRead` per read, except that values queued by a test are returned first, in order.
 class HeadlessClock final : public Clock {
 public:
     uint32_t NowMs() override;
@@ -50,22 +52,33 @@ public:
     void SetNow(uint32_t ms) { now.store(ms); }
     uint32_t Peek() const { return now.load(); }
     void SetListener(ClockListener *l) { listener.store(l); }
+    // The next CycleCounter() reads return these values, one per read.
+    void QueueCycleReads(std::initializer_list<uint64_t> values);
+    // How many NowMs() reads there have been.
+    uint64_t NowReads() const { return nowReads.load(); }
 
     std::atomic<uint32_t> msPerRead { 1 };
     std::atomic<uint64_t> cyclesPerRead { 1000 };
 
 private:
     void Advance(uint32_t ms);
-    std::atomic<uint32_t> now { 0 };
-    std::atomic<uint64_t> cycles { 0 };
     std::atomic<ClockListener *> listener { nullptr };
+    std::atomic<uint32_t> now { 0 };
+    std::atomic<uint64_t> nowReads { 0 };
+    std::atomic<uint64_t> cycles { 0 };
+    std::mutex queueMutex;
+    std::deque<uint64_t> queuedCycles;
 };
 
 // Shows frames to nobody: keeps the last one and counts them. The frame count is the headless
-// notion of time for key scripts.
+// notion of time for key scripts. Its display modes are set by tests: 8-bit palette indices,
+// `sixteenBitLayout` at 16 bits (5-6-5 unless a test asks for 5-5-5 or something odder), 8-8-8
+// at 24 and 32 bits; other depths are refused.
 class HeadlessPresenter final : public Presenter {
 public:
     void Present(const FrameView &frame) override;
+    bool LayoutForDepth(uint32_t bitsPerPixel, PixelLayout &layout) override;
+    bool WriteScreenshot(const std::string &path) override;
 
     uint64_t FrameCount() const { return frames.load(); }
     // A copy of the last presented frame (tightly packed rows) with its geometry and masks.
@@ -74,8 +87,15 @@ public:
         int width = 0;
         int height = 0;
         uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+        uint32_t bitsPerPixel = 16;
+        // The pixel at (x, y) as a little-endian value of `bitsPerPixel` bits; 0 outside.
+        uint32_t PixelAt(int x, int y) const;
+        FrameView View() const;
     };
     Frame LastFrame() const;
+
+    // The layout of 16-bit modes; set before the display is set up.
+    PixelLayout sixteenBitLayout = kLayout565;
 
 private:
     mutable std::mutex mutex;

@@ -1,6 +1,7 @@
 // sdl_platform.cpp -- window, events, keyboard, gamepads, presentation and clock over SDL2
 #include "platform/sdl/sdl_platform.h"
 
+#include "platform/bmp_writer.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 
@@ -159,7 +160,8 @@ enum WakeCode : Sint32 { kWakeMessage = 1, kWakeFrame = 2 };
 class SdlPlatform;
 
 // Frames go from the game thread to the main thread through a one-slot mailbox: a newer frame
-// replaces one that was not shown yet, and the game thread never waits for the screen.
+// replaces one that was not shown yet, and the game thread never waits for the screen. The
+// screen shows 16-bit modes only, in 5-6-5 (the streaming texture's layout).
 class SdlPresenter final : public Presenter {
 public:
     explicit SdlPresenter(Uint32 wakeEvent)
@@ -168,6 +170,8 @@ public:
     }
     void Present(const FrameView &frame) override
     {
+        if (frame.bitsPerPixel != 16)
+            return;
         bool wake = false;
         {
             std::lock_guard lock(mutex);
@@ -177,6 +181,8 @@ public:
                 std::memcpy(
                     pending.data() + rowBytes * y, frame.pixels + static_cast<ptrdiff_t>(frame.pitch) * y, rowBytes);
             pendingView = frame;
+            pendingView.pixels = nullptr;
+            pendingView.pitch = static_cast<int>(rowBytes);
             wake = !hasPending;
             hasPending = true;
         }
@@ -187,16 +193,34 @@ public:
             SDL_PushEvent(&event);
         }
     }
-    // Main thread: swaps the waiting frame into `shown`; false when there was none.
-    bool Take(std::vector<uint8_t> &shown, FrameView &view)
+    bool LayoutForDepth(uint32_t bitsPerPixel, PixelLayout &layout) override
+    {
+        if (bitsPerPixel != 16)
+            return false;
+        layout = kLayout565;
+        return true;
+    }
+    // The newest frame: the one waiting in the mailbox, else the one on screen.
+    bool WriteScreenshot(const std::string &path) override
+    {
+        std::lock_guard lock(mutex);
+        FrameView view = hasPending ? pendingView : shownView;
+        view.pixels = hasPending ? pending.data() : shown.data();
+        if (view.width <= 0 || (hasPending ? pending : shown).empty())
+            return false;
+        return WriteBmp(path, view);
+    }
+    // Main thread: swaps the waiting frame in as the shown one; false when there was none.
+    // The view stays valid until the next Take on this thread.
+    bool Take(FrameView &view)
     {
         std::lock_guard lock(mutex);
         if (!hasPending)
             return false;
         shown.swap(pending);
-        view = pendingView;
+        shownView = pendingView;
+        view = shownView;
         view.pixels = shown.data();
-        view.pitch = view.width * 2;
         hasPending = false;
         return true;
     }
@@ -207,6 +231,9 @@ private:
     std::vector<uint8_t> pending;
     FrameView pendingView;
     bool hasPending = false;
+    // Written only under the mutex; the main thread reads it between Takes.
+    std::vector<uint8_t> shown;
+    FrameView shownView;
 };
 
 class SdlWindow final : public Window {
@@ -283,8 +310,6 @@ private:
     SdlPtr<SDL_Texture> texture;
     Uint32 textureFormat = 0;
     int textureWidth = 0, textureHeight = 0;
-    std::vector<uint8_t> shownPixels;
-    FrameView shown;
     SdlPtr<SDL_GameController> pads[2];
     SDL_JoystickID padIds[2] = { -1, -1 };
     // d-pad and stick of each pad, each as up/left/right/down
@@ -305,21 +330,19 @@ bool SdlPlatform::CreateWindow(const char *title, const char *className, std::st
         return false;
     }
     initialised = true;
-    // With no display SDL falls back to drawing into memory, and the game would run unseen.
-    // That is kept only when asked for by name.
-    const char *driver = SDL_GetCurrentVideoDriver();
-    const char *asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)
-        && !(asked && std::strcmp(asked, driver) == 0)) {
-        error = "no display found (SDL could only offer its '" + std::string(driver)
-            + "' video driver); to run without a screen use --headless";
-        return false;
-    }
     Uint32 flags = SDL_WINDOW_RESIZABLE;
-    if (!options.windowed)
+    SDL_Rect place { static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
+        kLogicalWidth * 3, kAspectHeight * 3 };
+    if (!options.windowed) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    sdlWindow.reset(SDL_CreateWindow(
-        title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalWidth * 3, kAspectHeight * 3, flags));
+        // Made at the desktop's size from the start: without a window manager (a bare X
+        // server) the window is never resized to full screen, while SDL reports the desktop
+        // size to the renderer and the picture would be cut off.
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(0, &bounds) == 0)
+            place = bounds;
+    }
+    sdlWindow.reset(SDL_CreateWindow(title, place.x, place.y, place.w, place.h, flags));
     if (sdlWindow)
         renderer.reset(SDL_CreateRenderer(sdlWindow.get(), -1, 0));
     if (!renderer) {
@@ -338,7 +361,8 @@ bool SdlPlatform::CreateWindow(const char *title, const char *className, std::st
 
 void SdlPlatform::ShowPendingFrame()
 {
-    if (!presenter->Take(shownPixels, shown))
+    FrameView shown;
+    if (!presenter->Take(shown))
         return;
     const Uint32 format = shown.greenMask == 0x03E0 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
     if (!texture || format != textureFormat || shown.width != textureWidth || shown.height != textureHeight) {

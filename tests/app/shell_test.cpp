@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <unistd.h>
 
 namespace tarn {
 namespace {
@@ -98,6 +100,64 @@ TEST_F(ShellFixture, EscapeEndsTheProgramAndTheExitUndoesTheStartUp)
     EXPECT_EQ(shell.inputContext.directInput, nullptr);
     ASSERT_TRUE(shell.mouseLock.try_lock());
     shell.mouseLock.unlock();
+}
+
+// The game thread's loop: a cleared screen with a grey outline and a yellow 40 x 40 box, at 30
+// frames per second of the headless clock, and the display shut down when it ends.
+TEST_F(ShellFixture, TheGameLoopDrawsAndPacesItsFrames)
+{
+    platform.keyboard.script.Add(10, kDikEscape, true);
+    EXPECT_EQ(shell.Run(), 0);
+    EXPECT_EQ(platform.presenter.FrameCount(), 10u);
+    EXPECT_GE(platform.clock.Peek(), 9u * 33u);
+    const HeadlessPresenter::Frame frame = platform.presenter.LastFrame();
+    ASSERT_EQ(frame.width, 320);
+    ASSERT_EQ(frame.height, 200);
+    EXPECT_EQ(frame.greenMask, 0x07E0u);
+    const uint32_t outline = 0x630C; // (96, 96, 96) in 5-6-5
+    const uint32_t box = 0xFE40; // (255, 200, 0)
+    int boxPixels = 0, otherPixels = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const uint32_t pixel = frame.PixelAt(x, y);
+            const bool edge = x == 0 || y == 0 || x == 319 || y == 199;
+            if (edge)
+                EXPECT_EQ(pixel, outline) << x << "," << y;
+            else if (pixel == box)
+                ++boxPixels;
+            else if (pixel != 0)
+                ++otherPixels;
+        }
+    EXPECT_EQ(boxPixels, 40 * 40);
+    EXPECT_EQ(otherPixels, 0);
+    EXPECT_EQ(game.display.directDraw, nullptr);
+    EXPECT_EQ(game.display.backBufferCount, -1);
+}
+
+// F12 pushes its code and writes the frame on screen as the next free tarnholme-NNNN.bmp.
+TEST_F(ShellFixture, F12WritesAScreenshotAndPushesItsCode)
+{
+    const std::filesystem::path folder
+        = std::filesystem::temp_directory_path() / ("tarn-shell-f12-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    shell.screenshotDir = folder.string();
+    InputContext context;
+    shell.keyboard = std::make_unique<KeyboardDevice>(context);
+
+    shell.WindowProcedure({ Msg::KeyDown, kVkF12, 1 });
+    EXPECT_FALSE(std::filesystem::exists(folder / "tarnholme-0000.bmp")) << "no frame yet";
+    const uint16_t pixels[4] = { 0xF800, 0x07E0, 0x001F, 0xFFFF };
+    platform.presenter.Present({ reinterpret_cast<const uint8_t *>(pixels), 2, 2, 4 });
+    shell.WindowProcedure({ Msg::KeyDown, kVkF12, 1 });
+    shell.WindowProcedure({ Msg::KeyDown, kVkF12, 1 });
+    EXPECT_TRUE(std::filesystem::exists(folder / "tarnholme-0000.bmp"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "tarnholme-0001.bmp"));
+    EXPECT_EQ(std::filesystem::file_size(folder / "tarnholme-0001.bmp"), 54u + 2 * 8);
+    ASSERT_EQ(shell.keyboard->count, 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(shell.keyboard->charRing[i], 25);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ShellFixture, ScreenSaverThatWasOffIsLeftAlone)

@@ -17,7 +17,8 @@ using test::Bytes;
 // The same bytes as a file and in memory: the reader must see no difference.
 struct Sources {
     explicit Sources(const Bytes &bytes)
-        : memory(bytes.data(), bytes.size()) {
+        : memory(bytes.data(), bytes.size())
+    {
         path = std::string(TARN_BINARY_DIR) + "/byte_reader_test.bin";
         std::FILE *out = std::fopen(path.c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), out);
@@ -31,7 +32,8 @@ struct Sources {
     MemorySource memory;
 };
 
-TEST(ByteReader, ReadsAcrossRefillsAndGivesZerosPastTheEnd) {
+TEST(ByteReader, ReadsAcrossRefillsAndGivesZerosPastTheEnd)
+{
     const Bytes bytes = test::NoiseBytes(2500, 256, 1);
     Sources sources(bytes);
     for (ByteSource *source :
@@ -57,7 +59,8 @@ TEST(ByteReader, ReadsAcrossRefillsAndGivesZerosPastTheEnd) {
     }
 }
 
-TEST(ByteReader, AttachDropsWhatWasBuffered) {
+TEST(ByteReader, AttachDropsWhatWasBuffered)
+{
     const Bytes bytes = { 1, 2, 3, 4, 5, 6 };
     MemorySource source(bytes.data(), bytes.size());
     ByteReader reader;

@@ -27,7 +27,8 @@ struct Reference {
     uint32_t paletteCrc = 0;
 };
 
-std::vector<Reference> ReadReferences(const std::string &path) {
+std::vector<Reference> ReadReferences(const std::string &path)
+{
     std::vector<Reference> references;
     std::ifstream in(path);
     std::string line;
@@ -37,8 +38,8 @@ std::vector<Reference> ReadReferences(const std::string &path) {
         Reference r;
         std::string format, pixelsCrc, paletteCrc;
         int accepted = 0;
-        if (!(fields >> r.file >> format >> accepted >> r.width >> r.visibleWidth >> r.height
-                >> r.bits >> pixelsCrc >> paletteCrc))
+        if (!(fields >> r.file >> format >> accepted >> r.width >> r.visibleWidth >> r.height >> r.bits >> pixelsCrc
+                >> paletteCrc))
             continue;
         r.accepted = accepted != 0;
         r.pixelsCrc = static_cast<uint32_t>(std::stoul(pixelsCrc, nullptr, 16));
@@ -48,7 +49,8 @@ std::vector<Reference> ReadReferences(const std::string &path) {
     return references;
 }
 
-TEST(PictureCorpus, EveryPictureDecodesAsTheReferenceSays) {
+TEST(PictureCorpus, EveryPictureDecodesAsTheReferenceSays)
+{
     const std::filesystem::path corpus = TARN_CORPUS_DIR;
     const std::filesystem::path table = corpus / "images-reference.tsv";
     if (!std::filesystem::exists(table))
@@ -62,8 +64,7 @@ TEST(PictureCorpus, EveryPictureDecodesAsTheReferenceSays) {
         listed.insert(r.file);
     for (const char *folder : { "gif", "pcx" })
         for (const auto &entry : std::filesystem::directory_iterator(corpus / folder))
-            EXPECT_TRUE(listed.count(std::string(folder) + "/" + entry.path().filename().string()))
-                << entry.path();
+            EXPECT_TRUE(listed.count(std::string(folder) + "/" + entry.path().filename().string())) << entry.path();
 
     for (const Reference &r : references) {
         SCOPED_TRACE(r.file);
@@ -90,9 +91,7 @@ TEST(PictureCorpus, EveryPictureDecodesAsTheReferenceSays) {
         EXPECT_EQ(test::Crc32(visible.data(), visible.size()), r.pixelsCrc);
 
         const bool gif = r.file.rfind("gif/", 0) == 0;
-        const size_t paletteSize = image.bitsPerPixel == 24 ? 0
-            : gif                                           ? size_t { 3 } << image.bitsPerPixel
-                                                            : 768;
+        const size_t paletteSize = image.bitsPerPixel == 24 ? 0 : gif ? size_t { 3 } << image.bitsPerPixel : 768;
         EXPECT_EQ(image.palette == nullptr, paletteSize == 0);
         EXPECT_EQ(test::Crc32(image.palette, paletteSize), r.paletteCrc);
     }

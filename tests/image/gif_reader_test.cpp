@@ -16,7 +16,8 @@ struct GifResult {
     uint64_t position = 0; // of the source afterwards
 };
 
-GifResult Read(Image &image, const Bytes &file) {
+GifResult Read(Image &image, const Bytes &file)
+{
     MemorySource source(file.data(), file.size());
     GifResult r;
     r.result = ReadGif(image, source, &r.error);
@@ -24,11 +25,10 @@ GifResult Read(Image &image, const Bytes &file) {
     return r;
 }
 
-Bytes Noise(size_t count, unsigned bound) {
-    return test::NoiseBytes(count, bound, 9);
-}
+Bytes Noise(size_t count, unsigned bound) { return test::NoiseBytes(count, bound, 9); }
 
-TEST(ReadGif, DecodesPixelsAndTheGlobalTable) {
+TEST(ReadGif, DecodesPixelsAndTheGlobalTable)
+{
     const Bytes pixels = Noise(13 * 7, 8);
     Image image;
     ASSERT_EQ(Read(image, test::SimpleGif(13, 7, 3, pixels)).result, 1);
@@ -41,11 +41,12 @@ TEST(ReadGif, DecodesPixelsAndTheGlobalTable) {
     EXPECT_EQ(image.palette[3 * 7 + 2], 21);
 }
 
-TEST(ReadGif, DeclinesWithoutTheSignatureAndPutsThePositionBack) {
+TEST(ReadGif, DeclinesWithoutTheSignatureAndPutsThePositionBack)
+{
     const struct {
         Bytes file;
-    } cases[] = { { { 'G', 'I', 'F' } }, { { 10, 5, 1, 8, 0, 0, 0, 0, 0, 0 } },
-        { { 'G', 'I', 'X', '8', '9', 'a', 0 } }, { {} } };
+    } cases[] = { { { 'G', 'I', 'F' } }, { { 10, 5, 1, 8, 0, 0, 0, 0, 0, 0 } }, { { 'G', 'I', 'X', '8', '9', 'a', 0 } },
+        { {} } };
     for (const auto &c : cases) {
         Image image;
         const GifResult r = Read(image, c.file);
@@ -57,7 +58,8 @@ TEST(ReadGif, DeclinesWithoutTheSignatureAndPutsThePositionBack) {
     }
 }
 
-TEST(ReadGif, RefusesANineByteFileWithoutPuttingThePositionBack) {
+TEST(ReadGif, RefusesANineByteFileWithoutPuttingThePositionBack)
+{
     Image image;
     const GifResult r = Read(image, { 'G', 'I', 'F', '8', '9', 'a', 4, 0, 4 });
     EXPECT_EQ(r.result, 0);
@@ -65,7 +67,8 @@ TEST(ReadGif, RefusesANineByteFileWithoutPuttingThePositionBack) {
     EXPECT_EQ(r.position, 9u);
 }
 
-TEST(ReadGif, SkipsExtensionsBeforeTheImage) {
+TEST(ReadGif, SkipsExtensionsBeforeTheImage)
+{
     const Bytes pixels = Noise(6 * 5, 4);
     test::GifFixture gif;
     gif.width = 6;
@@ -86,7 +89,8 @@ TEST(ReadGif, SkipsExtensionsBeforeTheImage) {
     EXPECT_EQ(Bytes(b.palette, b.palette + 12), Bytes(a.palette, a.palette + 12));
 }
 
-TEST(ReadGif, ALocalTableReplacesTheGlobalOne) {
+TEST(ReadGif, ALocalTableReplacesTheGlobalOne)
+{
     const Bytes pixels = Noise(8 * 8, 16);
     test::GifFixture gif;
     gif.width = 8;
@@ -103,7 +107,8 @@ TEST(ReadGif, ALocalTableReplacesTheGlobalOne) {
     EXPECT_EQ(Bytes(image.pixels, image.pixels + pixels.size()), pixels);
 }
 
-TEST(ReadGif, APaletteWithoutATableInTheFileIsBlack) {
+TEST(ReadGif, APaletteWithoutATableInTheFileIsBlack)
+{
     test::GifFixture gif;
     gif.width = 2;
     gif.height = 2;
@@ -115,7 +120,8 @@ TEST(ReadGif, APaletteWithoutATableInTheFileIsBlack) {
     EXPECT_EQ(Bytes(image.palette, image.palette + 96), Bytes(96, 0));
 }
 
-TEST(ReadGif, ShortDataLeavesTheRestOfThePixelsZero) {
+TEST(ReadGif, ShortDataLeavesTheRestOfThePixelsZero)
+{
     test::GifFixture gif;
     gif.width = 4;
     gif.height = 4;
@@ -124,8 +130,7 @@ TEST(ReadGif, ShortDataLeavesTheRestOfThePixelsZero) {
     gif.imageData = test::EncodeLzw({ 1, 2, 3 }, 2).data;
     Image image;
     ASSERT_EQ(Read(image, test::BuildGif(gif)).result, 1);
-    EXPECT_EQ(Bytes(image.pixels, image.pixels + 16),
-        Bytes({ 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ(Bytes(image.pixels, image.pixels + 16), Bytes({ 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
     // The file may end inside the image data too: what is missing reads as zeros, the end.
     const Bytes noise = Noise(32 * 32, 4);
     const Bytes whole = test::SimpleGif(32, 32, 2, noise);
@@ -134,7 +139,8 @@ TEST(ReadGif, ShortDataLeavesTheRestOfThePixelsZero) {
     EXPECT_EQ(Bytes(cut.pixels, cut.pixels + 100), Bytes(noise.begin(), noise.begin() + 100));
 }
 
-TEST(ReadGif, RefusalsAfterTheSignatureSayWhy) {
+TEST(ReadGif, RefusalsAfterTheSignatureSayWhy)
+{
     test::GifFixture base;
     base.width = 4;
     base.height = 4;

@@ -13,7 +13,8 @@ namespace {
 
 using test::Bytes;
 
-std::string WriteFile(const char *name, const Bytes &bytes) {
+std::string WriteFile(const char *name, const Bytes &bytes)
+{
     // In the build folder, so that builds of other presets running their tests meanwhile keep
     // apart.
     const std::string path = std::string(TARN_BINARY_DIR) + "/" + name;
@@ -24,7 +25,8 @@ std::string WriteFile(const char *name, const Bytes &bytes) {
     return path;
 }
 
-TEST(ImageLoad, TriesGifThenPcxFromTheSamePosition) {
+TEST(ImageLoad, TriesGifThenPcxFromTheSamePosition)
+{
     const Bytes gifPixels = test::NoiseBytes(5 * 3, 4, 1);
     test::PcxFixture pcx;
     pcx.bytesPerLine = 2;
@@ -50,7 +52,8 @@ TEST(ImageLoad, TriesGifThenPcxFromTheSamePosition) {
     std::remove(pcxPath.c_str());
 }
 
-TEST(ImageLoad, RefusalsLeaveTheRecordEmptyWithTheTellingReason) {
+TEST(ImageLoad, RefusalsLeaveTheRecordEmptyWithTheTellingReason)
+{
     test::GifFixture interlaced;
     interlaced.width = interlaced.height = 2;
     interlaced.interlaced = true;
@@ -80,14 +83,13 @@ TEST(ImageLoad, RefusalsLeaveTheRecordEmptyWithTheTellingReason) {
     }
     Image image;
     PictureError error = PictureError::None;
-    EXPECT_EQ(
-        image.Load((std::string(TARN_BINARY_DIR) + "/no such picture.gif").c_str(), &error), 0);
+    EXPECT_EQ(image.Load((std::string(TARN_BINARY_DIR) + "/no such picture.gif").c_str(), &error), 0);
     EXPECT_EQ(error, PictureError::CannotOpen);
-    EXPECT_STREQ(DescribePictureError(PictureError::GifInterlaced),
-        "interlaced GIF images are not supported");
+    EXPECT_STREQ(DescribePictureError(PictureError::GifInterlaced), "interlaced GIF images are not supported");
 }
 
-TEST(ImageFree, FreesOnlyWhatIsOwnedAndKeepsTheSize) {
+TEST(ImageFree, FreesOnlyWhatIsOwnedAndKeepsTheSize)
+{
     uint8_t borrowed[4] = { 1, 2, 3, 4 };
     Image image;
     image.width = 2;
@@ -109,7 +111,8 @@ TEST(ImageFree, FreesOnlyWhatIsOwnedAndKeepsTheSize) {
 
 // An owned picture of the given kind whose pixel i is i modulo 16, plus 16 in odd rows so that
 // the packing shows it keeps each index to its own nibble.
-void MakePicture(Image &image, uint32_t width, uint32_t height, uint8_t bits) {
+void MakePicture(Image &image, uint32_t width, uint32_t height, uint8_t bits)
+{
     image.Free();
     image.width = width;
     image.height = height;
@@ -120,15 +123,16 @@ void MakePicture(Image &image, uint32_t width, uint32_t height, uint8_t bits) {
         image.pixels[i] = static_cast<uint8_t>(i % 16 + (i / width % 2) * 16);
 }
 
-TEST(ImagePrepare, PacksEvenWidth4BitPicturesTwoPixelsToAByte) {
+TEST(ImagePrepare, PacksEvenWidth4BitPicturesTwoPixelsToAByte)
+{
     Image image;
     MakePicture(image, 10, 2, 4);
     ASSERT_EQ(image.Prepare(), 1);
     EXPECT_EQ(image.packed, IMAGE_PACKED);
     EXPECT_EQ(image.owned, IMAGE_OWNS_PIXELS);
     // Row 0: pixels 0..9; row 1: pixels 10..15, 0..3, each plus 16.
-    EXPECT_EQ(Bytes(image.pixels, image.pixels + 10),
-        Bytes({ 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x01, 0x23 }));
+    EXPECT_EQ(
+        Bytes(image.pixels, image.pixels + 10), Bytes({ 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x01, 0x23 }));
     EXPECT_EQ(image.Prepare(), 0); // already packed
 
     const struct {

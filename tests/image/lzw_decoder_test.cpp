@@ -12,7 +12,8 @@ namespace {
 using test::Bytes;
 
 // Decodes `stream` into `count` pixels that start out as 0xAA, so unreached pixels show.
-Bytes Decode(const Bytes &stream, size_t count, bool *accepted = nullptr) {
+Bytes Decode(const Bytes &stream, size_t count, bool *accepted = nullptr)
+{
     MemorySource source(stream.data(), stream.size());
     ByteReader reader;
     reader.Attach(source);
@@ -24,8 +25,8 @@ Bytes Decode(const Bytes &stream, size_t count, bool *accepted = nullptr) {
 }
 
 // A hand-packed stream: the minimum code size, then (code, width) pairs.
-Bytes Codes(unsigned minCodeSize, std::initializer_list<std::pair<uint32_t, unsigned>> codes,
-    bool terminate = true) {
+Bytes Codes(unsigned minCodeSize, std::initializer_list<std::pair<uint32_t, unsigned>> codes, bool terminate = true)
+{
     test::CodeWriter writer;
     for (const auto &[code, bits] : codes)
         writer.Put(code, bits);
@@ -35,7 +36,8 @@ Bytes Codes(unsigned minCodeSize, std::initializer_list<std::pair<uint32_t, unsi
     return stream;
 }
 
-TEST(DecodeLzw, RoundTripsEveryCodeSizeWithFrozenOrClearedTables) {
+TEST(DecodeLzw, RoundTripsEveryCodeSizeWithFrozenOrClearedTables)
+{
     const struct {
         unsigned minCodeSize;
         unsigned bound; // pixel values below this
@@ -50,7 +52,7 @@ TEST(DecodeLzw, RoundTripsEveryCodeSizeWithFrozenOrClearedTables) {
         { 8, 256, 30000, {} },
         { 8, 256, 30000, { .clearWhenFull = true } },
         { 8, 20, 30000, { .leadingClear = false } }, // starts as after a clear code
-        { 11, 16, 10000, {} },                       // 2048 roots, 12-bit codes at once
+        { 11, 16, 10000, {} }, // 2048 roots, 12-bit codes at once
         { 1, 2, 20000, {} },
     };
     for (const auto &c : cases) {
@@ -61,7 +63,8 @@ TEST(DecodeLzw, RoundTripsEveryCodeSizeWithFrozenOrClearedTables) {
     }
 }
 
-TEST(DecodeLzw, KeepsDecodingWithTheFrozenTableUntilAClearCode) {
+TEST(DecodeLzw, KeepsDecodingWithTheFrozenTableUntilAClearCode)
+{
     // Enough noise to fill the table to 4095 and go on with 12-bit codes and no clear code.
     const Bytes pixels = test::NoiseBytes(40000, 16, 3);
     const test::LzwStream frozen = test::EncodeLzw(pixels, 4);
@@ -71,7 +74,8 @@ TEST(DecodeLzw, KeepsDecodingWithTheFrozenTableUntilAClearCode) {
     EXPECT_EQ(Decode(cleared.data, pixels.size()), pixels);
 }
 
-TEST(DecodeLzw, ACodeEqualToTheNextFreeOneIsThePreviousStringAndItsFirstPixel) {
+TEST(DecodeLzw, ACodeEqualToTheNextFreeOneIsThePreviousStringAndItsFirstPixel)
+{
     // Minimum code size 2: clear 4, end 5, first free code 6, 3-bit codes until 7 is added.
     // 1 -> "1"; 6 (not in the table) -> "1" + "1", added as 6; 7 -> "11" + "1", added as 7, which
     // widens the codes to 4 bits; 6 -> "11"; end.
@@ -79,7 +83,8 @@ TEST(DecodeLzw, ACodeEqualToTheNextFreeOneIsThePreviousStringAndItsFirstPixel) {
     EXPECT_EQ(Decode(stream, 10), Bytes({ 1, 1, 1, 1, 1, 1, 1, 1, 0, 0 }));
 }
 
-TEST(DecodeLzw, EndsAtTheEndCodeOrTheDataAndClearsTheRest) {
+TEST(DecodeLzw, EndsAtTheEndCodeOrTheDataAndClearsTheRest)
+{
     const Bytes ended = Codes(2, { { 4, 3 }, { 3, 3 }, { 2, 3 }, { 5, 3 }, { 1, 3 } });
     EXPECT_EQ(Decode(ended, 4), Bytes({ 3, 2, 0, 0 }));
     const Bytes cut = Codes(2, { { 4, 3 }, { 3, 3 }, { 2, 3 } }, false); // no empty sub-block
@@ -89,7 +94,8 @@ TEST(DecodeLzw, EndsAtTheEndCodeOrTheDataAndClearsTheRest) {
     EXPECT_EQ(Decode(longer, 5), Bytes({ 1, 1, 1, 1, 1 }));
 }
 
-TEST(DecodeLzw, BadCodesDecodeToEarlierPixelsWithinTheBuffer) {
+TEST(DecodeLzw, BadCodesDecodeToEarlierPixelsWithinTheBuffer)
+{
     // 7 first after the clear code is not a root: written as the pixel 7. 2 -> "2", adding
     // 6 = "7 2". 6 -> "7 2", adding 7 = "2 7" and widening to 4 bits. 15 is far above the next
     // free code (8): the previous string and its first pixel, "7 2 7".
@@ -97,17 +103,18 @@ TEST(DecodeLzw, BadCodesDecodeToEarlierPixelsWithinTheBuffer) {
     EXPECT_EQ(Decode(stream, 8), Bytes({ 7, 2, 7, 2, 7, 2, 7, 0 }));
 }
 
-TEST(DecodeLzw, WidensCodesAtMinimumCodeSizeOne) {
+TEST(DecodeLzw, WidensCodesAtMinimumCodeSizeOne)
+{
     // Clear 2, end 3, first free code 4: already past the growth point 3, so the codes are 3 bits
     // wide from the second code on, as giflib reads them. 1 -> "1"; 0 -> "0", adding 4 = "1 0";
     // 4 -> "1 0", adding 5 = "0 1"; 5 -> "0 1", adding 6; 6 -> "1 0 0", adding 7, 4 bits from
     // here; end.
-    const Bytes stream
-        = Codes(1, { { 2, 2 }, { 1, 2 }, { 0, 3 }, { 4, 3 }, { 5, 3 }, { 6, 3 }, { 3, 4 } });
+    const Bytes stream = Codes(1, { { 2, 2 }, { 1, 2 }, { 0, 3 }, { 4, 3 }, { 5, 3 }, { 6, 3 }, { 3, 4 } });
     EXPECT_EQ(Decode(stream, 10), Bytes({ 1, 0, 1, 0, 0, 1, 1, 0, 0, 0 }));
 }
 
-TEST(DecodeLzw, RefusesMinimumCodeSizesOutsideOneToEleven) {
+TEST(DecodeLzw, RefusesMinimumCodeSizesOutsideOneToEleven)
+{
     for (unsigned minCodeSize : { 0u, 12u, 200u }) {
         bool accepted = true;
         const Bytes pixels = Decode(Codes(minCodeSize, { { 0, 13 } }), 3, &accepted);

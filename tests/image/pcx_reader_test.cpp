@@ -16,7 +16,8 @@ struct PcxResult {
     uint64_t position = 0;
 };
 
-PcxResult Read(Image &image, const Bytes &file) {
+PcxResult Read(Image &image, const Bytes &file)
+{
     MemorySource source(file.data(), file.size());
     PcxResult r;
     r.result = ReadPcx(image, source, &r.error);
@@ -24,7 +25,8 @@ PcxResult Read(Image &image, const Bytes &file) {
     return r;
 }
 
-test::PcxFixture EightBit(uint16_t width, uint16_t height, const Bytes &raw) {
+test::PcxFixture EightBit(uint16_t width, uint16_t height, const Bytes &raw)
+{
     test::PcxFixture pcx;
     pcx.bytesPerLine = width;
     pcx.bottom = static_cast<uint16_t>(height - 1);
@@ -32,7 +34,8 @@ test::PcxFixture EightBit(uint16_t width, uint16_t height, const Bytes &raw) {
     return pcx;
 }
 
-TEST(ReadPcx, Decodes256ColourPicturesWithTheirPalette) {
+TEST(ReadPcx, Decodes256ColourPicturesWithTheirPalette)
+{
     const Bytes raw = test::NoiseBytes(320 * 200, 256, 4);
     Image image;
     ASSERT_EQ(Read(image, test::BuildPcx(EightBit(320, 200, raw))).result, 1);
@@ -44,7 +47,8 @@ TEST(ReadPcx, Decodes256ColourPicturesWithTheirPalette) {
     EXPECT_EQ(Bytes(image.palette, image.palette + 768), test::PcxFixturePalette());
 }
 
-TEST(ReadPcx, RunBytesAndPlainBytes) {
+TEST(ReadPcx, RunBytesAndPlainBytes)
+{
     test::PcxFixture pcx = EightBit(4, 1, {});
     // 0xC1 0x00: a run of one 0; 0xBF: itself; 0xC2 0xC5: two 0xC5; a count of 0 writes nothing.
     pcx.data = { 0xC1, 0x00, 0xBF, 0xC0, 0x77, 0xC2, 0xC5 };
@@ -53,7 +57,8 @@ TEST(ReadPcx, RunBytesAndPlainBytes) {
     EXPECT_EQ(Bytes(image.pixels, image.pixels + 4), Bytes({ 0x00, 0xBF, 0xC5, 0xC5 }));
 }
 
-TEST(ReadPcx, WidthIsTheLineLengthWithItsPaddingColumn) {
+TEST(ReadPcx, WidthIsTheLineLengthWithItsPaddingColumn)
+{
     // Lines of 5 bytes for a 4-pixel-wide picture (the header's right edge says 3).
     const Bytes raw = { 1, 2, 3, 4, 0, 5, 6, 7, 8, 0 };
     test::PcxFixture pcx = EightBit(5, 2, raw);
@@ -66,7 +71,8 @@ TEST(ReadPcx, WidthIsTheLineLengthWithItsPaddingColumn) {
     EXPECT_EQ(Bytes(image.pixels, image.pixels + 10), raw);
 }
 
-TEST(ReadPcx, ThreePlanesBecomeRgbTripletsWithoutAPalette) {
+TEST(ReadPcx, ThreePlanesBecomeRgbTripletsWithoutAPalette)
+{
     // Two rows of 3 pixels: red line, green line, blue line per row. The run of 0x30 crosses from
     // the first row's blue line into the second row's red line.
     test::PcxFixture pcx;
@@ -85,7 +91,8 @@ TEST(ReadPcx, ThreePlanesBecomeRgbTripletsWithoutAPalette) {
             0x30, 0x50, 10, 0x30, 0x50, 11, 0x30, 9, 12 }));
 }
 
-TEST(ReadPcx, UnacceptedHeadersPutThePositionBack) {
+TEST(ReadPcx, UnacceptedHeadersPutThePositionBack)
+{
     auto with = [](auto change) {
         test::PcxFixture pcx = EightBit(2, 2, { 1, 2, 3, 4 });
         change(pcx);
@@ -96,16 +103,12 @@ TEST(ReadPcx, UnacceptedHeadersPutThePositionBack) {
         Bytes file;
         PictureError error;
     } cases[] = {
-        { "4-bit", with([](test::PcxFixture &p) { p.bitsPerPlane = 4; }),
-            PictureError::PcxUnsupported },
-        { "version 3", with([](test::PcxFixture &p) { p.version = 3; }),
-            PictureError::PcxUnsupported },
-        { "not run-length", with([](test::PcxFixture &p) { p.encoding = 0; }),
-            PictureError::PcxUnsupported },
+        { "4-bit", with([](test::PcxFixture &p) { p.bitsPerPlane = 4; }), PictureError::PcxUnsupported },
+        { "version 3", with([](test::PcxFixture &p) { p.version = 3; }), PictureError::PcxUnsupported },
+        { "not run-length", with([](test::PcxFixture &p) { p.encoding = 0; }), PictureError::PcxUnsupported },
         { "2 planes", with([](test::PcxFixture &p) { p.planes = 2; }), PictureError::PcxBadPlanes },
         { "4 planes", with([](test::PcxFixture &p) { p.planes = 4; }), PictureError::PcxBadPlanes },
-        { "manufacturer", with([](test::PcxFixture &p) { p.manufacturer = 'G'; }),
-            PictureError::NotPcx },
+        { "manufacturer", with([](test::PcxFixture &p) { p.manufacturer = 'G'; }), PictureError::NotPcx },
         { "127 bytes", Bytes(127, 10), PictureError::PcxTruncatedHeader },
     };
     for (const auto &c : cases) {
@@ -118,7 +121,8 @@ TEST(ReadPcx, UnacceptedHeadersPutThePositionBack) {
     }
 }
 
-TEST(ReadPcx, AMissingPaletteMarkerKeepsThePixels) {
+TEST(ReadPcx, AMissingPaletteMarkerKeepsThePixels)
+{
     test::PcxFixture pcx = EightBit(2, 2, { 1, 2, 3, 4 });
     pcx.paletteMarker = false;
     Bytes file = test::BuildPcx(pcx);
@@ -132,7 +136,8 @@ TEST(ReadPcx, AMissingPaletteMarkerKeepsThePixels) {
     EXPECT_EQ(image.palette, nullptr);
 }
 
-TEST(ReadPcx, RunsStopAtTheEndOfThePixelsAndShortFilesReadAsZeros) {
+TEST(ReadPcx, RunsStopAtTheEndOfThePixelsAndShortFilesReadAsZeros)
+{
     // A run of 63 in a 2 x 2 picture: the rest of the run is dropped and the marker follows it.
     test::PcxFixture overlong = EightBit(2, 2, {});
     overlong.data = { 0xFF, 9 };
@@ -149,11 +154,11 @@ TEST(ReadPcx, RunsStopAtTheEndOfThePixelsAndShortFilesReadAsZeros) {
     cut.data = { 0xC2, 0x40 };
     Image rgb;
     ASSERT_EQ(Read(rgb, test::BuildPcx(cut)).result, 1);
-    EXPECT_EQ(
-        Bytes(rgb.pixels, rgb.pixels + 12), Bytes({ 0x40, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ(Bytes(rgb.pixels, rgb.pixels + 12), Bytes({ 0x40, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0 }));
 }
 
-TEST(ReadPcx, RefusesSizesOutOfRangeBeforeAllocating) {
+TEST(ReadPcx, RefusesSizesOutOfRangeBeforeAllocating)
+{
     test::PcxFixture tall = EightBit(65535, 1, {});
     tall.bottom = 65535; // 65535 x 65536
     test::PcxFixture upsideDown = EightBit(4, 1, {});

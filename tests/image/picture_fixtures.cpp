@@ -6,7 +6,8 @@
 
 namespace tarn::test {
 
-uint32_t Crc32(const uint8_t *data, size_t size) {
+uint32_t Crc32(const uint8_t *data, size_t size)
+{
     uint32_t crc = 0xFFFFFFFF;
     for (size_t i = 0; i < size; ++i) {
         crc ^= data[i];
@@ -16,7 +17,8 @@ uint32_t Crc32(const uint8_t *data, size_t size) {
     return ~crc;
 }
 
-void CodeWriter::Put(uint32_t code, unsigned bits) {
+void CodeWriter::Put(uint32_t code, unsigned bits)
+{
     accumulator |= code << bitCount;
     bitCount += bits;
     while (bitCount >= 8) {
@@ -26,7 +28,8 @@ void CodeWriter::Put(uint32_t code, unsigned bits) {
     }
 }
 
-Bytes CodeWriter::Finish(bool terminate) {
+Bytes CodeWriter::Finish(bool terminate)
+{
     if (bitCount > 0)
         bytes.push_back(static_cast<uint8_t>(accumulator));
     Bytes blocks;
@@ -40,7 +43,8 @@ Bytes CodeWriter::Finish(bool terminate) {
     return blocks;
 }
 
-LzwStream EncodeLzw(const Bytes &pixels, unsigned minCodeSize, LzwOptions options) {
+LzwStream EncodeLzw(const Bytes &pixels, unsigned minCodeSize, LzwOptions options)
+{
     const uint32_t clearCode = 1u << minCodeSize;
     const uint32_t endCode = clearCode + 1;
     CodeWriter writer;
@@ -112,14 +116,16 @@ LzwStream EncodeLzw(const Bytes &pixels, unsigned minCodeSize, LzwOptions option
 
 namespace {
 
-void PutU16(Bytes &out, uint16_t value) {
+void PutU16(Bytes &out, uint16_t value)
+{
     out.push_back(static_cast<uint8_t>(value));
     out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
 } // namespace
 
-Bytes BuildGif(const GifFixture &gif) {
+Bytes BuildGif(const GifFixture &gif)
+{
     Bytes out = { 'G', 'I', 'F', '8', '9', 'a' };
     PutU16(out, gif.width);
     PutU16(out, gif.height);
@@ -157,7 +163,8 @@ Bytes BuildGif(const GifFixture &gif) {
     return out;
 }
 
-Bytes SimpleGif(uint16_t width, uint16_t height, unsigned bits, const Bytes &pixels) {
+Bytes SimpleGif(uint16_t width, uint16_t height, unsigned bits, const Bytes &pixels)
+{
     GifFixture gif;
     gif.width = width;
     gif.height = height;
@@ -167,7 +174,8 @@ Bytes SimpleGif(uint16_t width, uint16_t height, unsigned bits, const Bytes &pix
     return BuildGif(gif);
 }
 
-Bytes PcxFixturePalette() {
+Bytes PcxFixturePalette()
+{
     Bytes palette;
     for (unsigned i = 0; i < 256; ++i) {
         palette.push_back(static_cast<uint8_t>(i));
@@ -177,7 +185,8 @@ Bytes PcxFixturePalette() {
     return palette;
 }
 
-Bytes BuildPcx(const PcxFixture &pcx) {
+Bytes BuildPcx(const PcxFixture &pcx)
+{
     uint8_t header[128] = {};
     header[0] = pcx.manufacturer;
     header[1] = pcx.version;
@@ -209,7 +218,8 @@ Bytes BuildPcx(const PcxFixture &pcx) {
     return out;
 }
 
-Bytes EncodePcxRuns(const Bytes &raw) {
+Bytes EncodePcxRuns(const Bytes &raw)
+{
     Bytes out;
     for (size_t at = 0; at < raw.size();) {
         size_t run = 1;
@@ -226,7 +236,8 @@ Bytes EncodePcxRuns(const Bytes &raw) {
     return out;
 }
 
-Bytes NoiseBytes(size_t count, unsigned bound, uint32_t seed) {
+Bytes NoiseBytes(size_t count, unsigned bound, uint32_t seed)
+{
     Bytes out(count);
     uint32_t state = seed * 2654435761u + 1;
     for (uint8_t &byte : out) {

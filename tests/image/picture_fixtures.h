@@ -32,7 +32,7 @@ struct LzwOptions {
 };
 
 struct LzwStream {
-    Bytes data;                  // the minimum code size byte, then the sub-blocks
+    Bytes data; // the minimum code size byte, then the sub-blocks
     uint32_t codesAfterFull = 0; // codes sent while the table was full
 };
 
@@ -42,12 +42,12 @@ LzwStream EncodeLzw(const Bytes &pixels, unsigned minCodeSize, LzwOptions option
 struct GifFixture {
     uint16_t width = 0;
     uint16_t height = 0;
-    unsigned screenBits = 1;  // colour table size exponent in the screen descriptor (1..8)
+    unsigned screenBits = 1; // colour table size exponent in the screen descriptor (1..8)
     bool globalTable = false; // the table itself: colour i = (i, 2i, 3i) modulo 256
-    unsigned localBits = 0;   // 0: no local table; colour i = (255 - i, i, 7)
+    unsigned localBits = 0; // 0: no local table; colour i = (255 - i, i, 7)
     bool interlaced = false;
     std::vector<Bytes> extensions; // whole extension blocks, 0x21 included
-    Bytes imageData;               // minimum code size and sub-blocks
+    Bytes imageData; // minimum code size and sub-blocks
     bool trailer = true;
 };
 
@@ -64,7 +64,7 @@ struct PcxFixture {
     uint16_t top = 0;
     uint16_t bottom = 0;
     uint16_t bytesPerLine = 0;
-    Bytes data;                // run-length coded
+    Bytes data; // run-length coded
     bool paletteMarker = true; // 8-bit: 0x0C then 768 bytes, colour i = (i, 255 - i, i / 2)
 };
 

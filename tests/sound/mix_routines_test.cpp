@@ -24,12 +24,14 @@ struct SampleData {
     SampleData(bool wide, const std::vector<int> &values, size_t start = 0)
         : sixteenBit(wide)
         , offset(start)
-        , bytes(start + values.size() * (wide ? 2 : 1)) {
+        , bytes(start + values.size() * (wide ? 2 : 1))
+    {
         for (size_t i = 0; i < values.size(); ++i) {
             Set(i, values[i]);
         }
     }
-    void Set(size_t i, int value) {
+    void Set(size_t i, int value)
+    {
         if (sixteenBit) {
             const int16_t word = static_cast<int16_t>(value);
             std::memcpy(&bytes[offset + 2 * i], &word, 2);
@@ -40,7 +42,8 @@ struct SampleData {
     const void *Data() const { return bytes.data() + offset; }
 };
 
-std::vector<int> Ramp(int count, int from = 0) {
+std::vector<int> Ramp(int count, int from = 0)
+{
     std::vector<int> values(count);
     for (int i = 0; i < count; ++i) {
         values[i] = from + i;
@@ -48,11 +51,10 @@ std::vector<int> Ramp(int count, int from = 0) {
     return values;
 }
 
-size_t EntriesPerFrame(OutputMode mode) {
-    return mode == OutputMode::Mono ? 1 : 2;
-}
+size_t EntriesPerFrame(OutputMode mode) { return mode == OutputMode::Mono ? 1 : 2; }
 
-const char *ModeName(OutputMode mode) {
+const char *ModeName(OutputMode mode)
+{
     switch (mode) {
     case OutputMode::Stereo:
         return "Stereo";
@@ -64,7 +66,8 @@ const char *ModeName(OutputMode mode) {
     return "?";
 }
 
-const char *LoopName(LoopKind loop) {
+const char *LoopName(LoopKind loop)
+{
     switch (loop) {
     case LoopKind::None:
         return "NoLoop";
@@ -76,7 +79,8 @@ const char *LoopName(LoopKind loop) {
     return "?";
 }
 
-MixParams Params(const SampleData &sample, std::vector<int32_t> &dest, uint32_t frames) {
+MixParams Params(const SampleData &sample, std::vector<int32_t> &dest, uint32_t frames)
+{
     MixParams params;
     params.data = sample.Data();
     params.dest = dest.data();
@@ -92,12 +96,13 @@ MixParams Params(const SampleData &sample, std::vector<int32_t> &dest, uint32_t 
 
 struct ValueCase {
     bool sixteenBit;
-    int a, b;      // s[10], s[11]
+    int a, b; // s[10], s[11]
     uint32_t frac; // position 10 + frac / 65536
     int32_t value; // v
 };
 
-TEST(MixRoutines, SampleValueInterpolatesAndScalesEitherWidth) {
+TEST(MixRoutines, SampleValueInterpolatesAndScalesEitherWidth)
+{
     // clang-format off
     const ValueCase cases[] = {
         {false,    20,   -20, 32768,       0},
@@ -130,7 +135,8 @@ struct FrameCase {
     int32_t expected[2]; // the entries, which held 0 and 5 before
 };
 
-TEST(MixRoutines, OneFrameAddsVolumeTimesValuePerSide) {
+TEST(MixRoutines, OneFrameAddsVolumeTimesValuePerSide)
+{
     const int32_t v = 20 * 1024;
     // clang-format off
     const FrameCase cases[] = {
@@ -153,7 +159,8 @@ TEST(MixRoutines, OneFrameAddsVolumeTimesValuePerSide) {
     }
 }
 
-TEST(MixRoutines, AccumulationWrapsAt32Bits) {
+TEST(MixRoutines, AccumulationWrapsAt32Bits)
+{
     const SampleData sample(false, { 127, 127, 0 });
     std::vector<int32_t> dest = { INT32_MAX, INT32_MIN };
     MixParams params = Params(sample, dest, 1);
@@ -166,7 +173,8 @@ TEST(MixRoutines, AccumulationWrapsAt32Bits) {
     EXPECT_EQ(dest[1], static_cast<int32_t>(uint32_t(INT32_MIN) - product));
 }
 
-TEST(MixRoutines, PositionCarriesAndBorrowsThroughTheFraction) {
+TEST(MixRoutines, PositionCarriesAndBorrowsThroughTheFraction)
+{
     const SampleData sample(false, Ramp(40));
     std::vector<int32_t> dest(2, 0);
 
@@ -194,7 +202,8 @@ TEST(MixRoutines, PositionCarriesAndBorrowsThroughTheFraction) {
     EXPECT_EQ(backward.posFrac, 0xFFFFu);
 }
 
-TEST(MixRoutines, UnloopedVoiceWithOneFrameLeftEndsAfterIt) {
+TEST(MixRoutines, UnloopedVoiceWithOneFrameLeftEndsAfterIt)
+{
     for (bool wide : { false, true }) {
         for (OutputMode mode : { OutputMode::Stereo, OutputMode::Mono, OutputMode::Surround }) {
             const SampleData sample(wide, { 0, 0, 0, 0, 0, 0, 0, 0, 0, 100, 0 });
@@ -214,7 +223,8 @@ TEST(MixRoutines, UnloopedVoiceWithOneFrameLeftEndsAfterIt) {
     }
 }
 
-TEST(MixRoutines, StereoPrecheckSeesTheEndWithinTheCall) {
+TEST(MixRoutines, StereoPrecheckSeesTheEndWithinTheCall)
+{
     const SampleData sample(false, std::vector<int>(106, 1));
     // Step 1/2 from 100: 11 frames would end at 105.5, so the end lies inside the call; ten
     // frames (100 .. 104.5) are produced and the voice ends before the eleventh.
@@ -248,7 +258,8 @@ TEST(MixRoutines, StereoPrecheckSeesTheEndWithinTheCall) {
     EXPECT_EQ(shorter[16], 1024);
 }
 
-TEST(MixRoutines, SilentStereoVoiceOnlyMovesThePosition) {
+TEST(MixRoutines, SilentStereoVoiceOnlyMovesThePosition)
+{
     const SampleData sample(false, std::vector<int>(120, 50));
     std::vector<int32_t> dest(80, 0);
 
@@ -280,7 +291,8 @@ TEST(MixRoutines, SilentStereoVoiceOnlyMovesThePosition) {
     EXPECT_EQ(dest, std::vector<int32_t>(80, 0));
 }
 
-TEST(MixRoutines, PingPongStartsBackwardsAndTurnsWithoutAFrame) {
+TEST(MixRoutines, PingPongStartsBackwardsAndTurnsWithoutAFrame)
+{
     const SampleData sample(false, Ramp(70));
     const auto frames = [](const std::vector<int32_t> &dest, size_t count) {
         std::vector<int> positions;
@@ -329,7 +341,8 @@ TEST(MixRoutines, PingPongStartsBackwardsAndTurnsWithoutAFrame) {
     EXPECT_EQ(up.flags, VOICE_ACTIVE);
 }
 
-TEST(MixRoutines, FactorZeroStillAdvancesAndLoops) {
+TEST(MixRoutines, FactorZeroStillAdvancesAndLoops)
+{
     const SampleData sample(true, Ramp(30, 1000));
     std::vector<int32_t> dest(20, 0);
 
@@ -357,7 +370,8 @@ TEST(MixRoutines, FactorZeroStillAdvancesAndLoops) {
     EXPECT_EQ(dest, std::vector<int32_t>(20, 0));
 }
 
-TEST(MixRoutines, NoFramesAskedNothingDone) {
+TEST(MixRoutines, NoFramesAskedNothingDone)
+{
     const SampleData sample(false, Ramp(10));
     for (MixRoutine routine : kMixRoutines) {
         std::vector<int32_t> dest(2, 7);
@@ -375,7 +389,8 @@ TEST(MixRoutines, NoFramesAskedNothingDone) {
 
 // A step that spans the loop would, done literally, bounce between the two turns for ever; a
 // forward step beyond the loop length would leave the loop. Both keep to the loop and finish.
-TEST(MixRoutines, StepsWiderThanTheLoopStayInsideIt) {
+TEST(MixRoutines, StepsWiderThanTheLoopStayInsideIt)
+{
     const SampleData sample(false, Ramp(20, 1));
     for (OutputMode mode : { OutputMode::Stereo, OutputMode::Mono, OutputMode::Surround }) {
         SCOPED_TRACE(ModeName(mode));
@@ -411,8 +426,7 @@ TEST(MixRoutines, StepsWiderThanTheLoopStayInsideIt) {
         forward.posInt = 13;
         forward.stepInt = 9;
         SelectMixRoutine(false, LoopKind::Forward, mode)(forward);
-        for (size_t i = EntriesPerFrame(mode); i < 50 * EntriesPerFrame(mode);
-             i += EntriesPerFrame(mode)) {
+        for (size_t i = EntriesPerFrame(mode); i < 50 * EntriesPerFrame(mode); i += EntriesPerFrame(mode)) {
             EXPECT_GE(dest[i], 12 * 1024); // s[11..14]
             EXPECT_LE(dest[i], 15 * 1024);
         }
@@ -423,7 +437,8 @@ TEST(MixRoutines, StepsWiderThanTheLoopStayInsideIt) {
 // fraction, every boundary tested before every frame, no end position worked out ahead and no
 // silent shortcut.
 
-int32_t ReferenceValue(bool sixteenBit, const uint8_t *data, uint32_t i, uint32_t f) {
+int32_t ReferenceValue(bool sixteenBit, const uint8_t *data, uint32_t i, uint32_t f)
+{
     int32_t a, b;
     if (sixteenBit) {
         int16_t wa, wb;
@@ -438,7 +453,8 @@ int32_t ReferenceValue(bool sixteenBit, const uint8_t *data, uint32_t i, uint32_
     return (a * 65536 + (b - a) * int32_t(f)) >> 6;
 }
 
-void ReferenceFrame(OutputMode mode, int32_t *&dest, int32_t v, const MixParams &p) {
+void ReferenceFrame(OutputMode mode, int32_t *&dest, int32_t v, const MixParams &p)
+{
     const auto add = [](int32_t &entry, int64_t product) {
         entry = static_cast<int32_t>(static_cast<uint32_t>(entry) + static_cast<uint32_t>(product));
     };
@@ -451,19 +467,22 @@ void ReferenceFrame(OutputMode mode, int32_t *&dest, int32_t v, const MixParams 
     dest += EntriesPerFrame(mode);
 }
 
-void ReferenceForward(uint32_t &posInt, uint32_t &posFrac, const MixParams &p) {
+void ReferenceForward(uint32_t &posInt, uint32_t &posFrac, const MixParams &p)
+{
     posFrac += p.stepFrac & 0xFFFF;
     posInt += p.stepInt + (posFrac >> 16);
     posFrac &= 0xFFFF;
 }
 
-void ReferenceBackward(uint32_t &posInt, uint32_t &posFrac, const MixParams &p) {
+void ReferenceBackward(uint32_t &posInt, uint32_t &posFrac, const MixParams &p)
+{
     const uint32_t borrow = (p.stepFrac & 0xFFFF) > posFrac ? 1 : 0;
     posFrac = (posFrac - p.stepFrac) & 0xFFFF;
     posInt -= p.stepInt + borrow;
 }
 
-void ReferenceMix(bool sixteenBit, LoopKind loop, OutputMode mode, MixParams &p) {
+void ReferenceMix(bool sixteenBit, LoopKind loop, OutputMode mode, MixParams &p)
+{
     const uint8_t *data = static_cast<const uint8_t *>(p.data);
     int32_t *dest = p.dest;
     uint32_t posInt = p.posInt;
@@ -490,13 +509,11 @@ void ReferenceMix(bool sixteenBit, LoopKind loop, OutputMode mode, MixParams &p)
         bool backward = p.flags & VOICE_BACKWARD;
         bool turned = false;
         while (remaining != 0) {
-            const bool canPlay = backward
-                ? int32_t(posInt) > int32_t(p.loopStart) && posInt < p.length
-                : posInt < p.loopEnd;
+            const bool canPlay
+                = backward ? int32_t(posInt) > int32_t(p.loopStart) && posInt < p.length : posInt < p.loopEnd;
             if (canPlay) {
                 frame();
-                backward ? ReferenceBackward(posInt, posFrac, p)
-                         : ReferenceForward(posInt, posFrac, p);
+                backward ? ReferenceBackward(posInt, posFrac, p) : ReferenceForward(posInt, posFrac, p);
                 turned = false;
             } else if (turned) {
                 posInt = p.loopStart; // bounced off both ends: restart at the loop start
@@ -504,8 +521,7 @@ void ReferenceMix(bool sixteenBit, LoopKind loop, OutputMode mode, MixParams &p)
                 backward = false;
                 turned = false;
             } else {
-                backward ? ReferenceForward(posInt, posFrac, p)
-                         : ReferenceBackward(posInt, posFrac, p);
+                backward ? ReferenceForward(posInt, posFrac, p) : ReferenceBackward(posInt, posFrac, p);
                 backward = !backward;
                 turned = true;
             }
@@ -522,27 +538,23 @@ struct RoutineCase {
     OutputMode mode;
 };
 
-std::string RoutineName(const RoutineCase &c) {
+std::string RoutineName(const RoutineCase &c)
+{
     return std::string("Mix") + (c.sixteenBit ? "16" : "8") + LoopName(c.loop) + ModeName(c.mode);
 }
 
-std::string CaseName(const testing::TestParamInfo<RoutineCase> &info) {
-    return RoutineName(info.param);
-}
+std::string CaseName(const testing::TestParamInfo<RoutineCase> &info) { return RoutineName(info.param); }
 
-void PrintTo(const RoutineCase &c, std::ostream *os) {
-    *os << RoutineName(c);
-}
+void PrintTo(const RoutineCase &c, std::ostream *os) { *os << RoutineName(c); }
 
 class RoutineMatchesReference : public testing::TestWithParam<RoutineCase> { };
 
-TEST_P(RoutineMatchesReference, OverRandomPositionsStepsVolumesAndLoops) {
+TEST_P(RoutineMatchesReference, OverRandomPositionsStepsVolumesAndLoops)
+{
     const RoutineCase c = GetParam();
     const MixRoutine routine = SelectMixRoutine(c.sixteenBit, c.loop, c.mode);
     std::mt19937 rng(0x7a4e + static_cast<unsigned>(MixRoutineIndex(c.sixteenBit, c.loop, c.mode)));
-    const auto uniform = [&](uint32_t lo, uint32_t hi) {
-        return std::uniform_int_distribution<uint32_t>(lo, hi)(rng);
-    };
+    const auto uniform = [&](uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(rng); };
     const bool precheckForm = c.mode == OutputMode::Stereo && c.loop != LoopKind::PingPong;
 
     for (int round = 0; round < 600; ++round) {
@@ -586,8 +598,7 @@ TEST_P(RoutineMatchesReference, OverRandomPositionsStepsVolumesAndLoops) {
         p.dest = dest.data();
         routine(p);
 
-        SCOPED_TRACE(testing::Message()
-            << "round " << round << " count " << count << " pos " << expected.posInt);
+        SCOPED_TRACE(testing::Message() << "round " << round << " count " << count << " pos " << expected.posInt);
         ASSERT_EQ(dest, expectedDest);
         // The silent shortcut moves the position to where the whole call ends, not to where a
         // frame loop stops: only the sound is compared then.
@@ -599,7 +610,8 @@ TEST_P(RoutineMatchesReference, OverRandomPositionsStepsVolumesAndLoops) {
     }
 }
 
-std::vector<RoutineCase> AllRoutines() {
+std::vector<RoutineCase> AllRoutines()
+{
     std::vector<RoutineCase> cases;
     for (OutputMode mode : { OutputMode::Stereo, OutputMode::Mono, OutputMode::Surround }) {
         for (bool wide : { false, true }) {
@@ -613,14 +625,12 @@ std::vector<RoutineCase> AllRoutines() {
 
 INSTANTIATE_TEST_SUITE_P(All, RoutineMatchesReference, testing::ValuesIn(AllRoutines()), CaseName);
 
-TEST(MixRoutines, TableOrderFollowsTheIndexLayout) {
+TEST(MixRoutines, TableOrderFollowsTheIndexLayout)
+{
     EXPECT_EQ(kMixRoutines[0], Mix8NoLoopStereo);
-    EXPECT_EQ(kMixRoutines[MixRoutineIndex(true, LoopKind::PingPong, OutputMode::Stereo)],
-        Mix16PingPongStereo);
-    EXPECT_EQ(
-        kMixRoutines[MixRoutineIndex(false, LoopKind::Forward, OutputMode::Mono)], Mix8ForwardMono);
-    EXPECT_EQ(kMixRoutines[MixRoutineIndex(true, LoopKind::None, OutputMode::Surround)],
-        Mix16NoLoopSurround);
+    EXPECT_EQ(kMixRoutines[MixRoutineIndex(true, LoopKind::PingPong, OutputMode::Stereo)], Mix16PingPongStereo);
+    EXPECT_EQ(kMixRoutines[MixRoutineIndex(false, LoopKind::Forward, OutputMode::Mono)], Mix8ForwardMono);
+    EXPECT_EQ(kMixRoutines[MixRoutineIndex(true, LoopKind::None, OutputMode::Surround)], Mix16NoLoopSurround);
     EXPECT_EQ(kMixRoutines[17], Mix16PingPongSurround);
 }
 

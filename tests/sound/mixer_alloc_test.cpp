@@ -25,19 +25,16 @@ std::atomic<long> allocations { 0 };
 } // namespace
 
 #if TARN_COUNT_ALLOCATIONS
-void *operator new(std::size_t size) {
+void *operator new(std::size_t size)
+{
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void *p = std::malloc(size ? size : 1)) {
         return p;
     }
     throw std::bad_alloc();
 }
-void operator delete(void *p) noexcept {
-    std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept {
-    std::free(p);
-}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 #endif
 
 namespace tarn {
@@ -45,7 +42,8 @@ namespace {
 
 void Tick(Mixer &) { }
 
-TEST(MixerAllocations, MixBlockAllocatesNothing) {
+TEST(MixerAllocations, MixBlockAllocatesNothing)
+{
     if (!TARN_COUNT_ALLOCATIONS) {
         GTEST_SKIP() << "allocations are counted only without a sanitizer";
     }

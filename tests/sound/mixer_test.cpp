@@ -17,7 +17,8 @@ struct RecordingPlayer : XmModule {
     std::vector<uint32_t> tickPositions;
     uint32_t tickSamplesAfterTick = 0; // what the tick sets, when not 0
 
-    static void Tick(Mixer &mixer) {
+    static void Tick(Mixer &mixer)
+    {
         auto *self = static_cast<RecordingPlayer *>(mixer.currentPlayer);
         self->tickPositions.push_back(self->channels[0].posInt);
         if (self->tickSamplesAfterTick != 0) {
@@ -32,7 +33,8 @@ struct MusicFixture {
     XmSample sample;
     RecordingPlayer player;
 
-    MusicFixture(Mixer &mixer, uint32_t channels, std::vector<int8_t> data, uint8_t type = 0) {
+    MusicFixture(Mixer &mixer, uint32_t channels, std::vector<int8_t> data, uint8_t type = 0)
+    {
         sample.length = static_cast<uint32_t>(data.size());
         sample.type = type;
         sample.data = std::make_unique<uint8_t[]>(data.size() + 2); // with the zero follower
@@ -56,7 +58,8 @@ struct MusicFixture {
     XmChannel &Channel(uint32_t c = 0) { return player.channels[c]; }
 };
 
-std::vector<int8_t> Ramp8(size_t count) {
+std::vector<int8_t> Ramp8(size_t count)
+{
     std::vector<int8_t> values(count);
     for (size_t i = 0; i < count; ++i) {
         values[i] = static_cast<int8_t>(int(i % 101) - 50);
@@ -70,7 +73,8 @@ struct GeometryCase {
     uint32_t flags, bytes, samples, frames;
 };
 
-TEST(Mixer, ConstructionSetsBlockGeometryAndEmptyState) {
+TEST(Mixer, ConstructionSetsBlockGeometryAndEmptyState)
+{
     // clang-format off
     const GeometryCase cases[] = {
         {k16BitStereo, 11024, 5512, 2756},
@@ -97,7 +101,8 @@ TEST(Mixer, ConstructionSetsBlockGeometryAndEmptyState) {
     }
 }
 
-TEST(Mixer, TablesHoldTruncatedSineAndFrequencies) {
+TEST(Mixer, TablesHoldTruncatedSineAndFrequencies)
+{
     const Mixer mixer(k16BitStereo, 44100, 32, nullptr, 64);
     const std::pair<int, int16_t> sine[]
         = { { 0, 0 }, { 1, 6 }, { 32, 181 }, { 64, 256 }, { 128, 0 }, { 192, -256 }, { 255, -6 } };
@@ -111,7 +116,8 @@ TEST(Mixer, TablesHoldTruncatedSineAndFrequencies) {
 
 // ---- Blocks and conversion.
 
-TEST(Mixer, EmptyMixerOutputsSilenceInEitherFormat) {
+TEST(Mixer, EmptyMixerOutputsSilenceInEitherFormat)
+{
     for (auto [flags, silence] :
         { std::pair { k16BitStereo, 0 }, { MIXER_16BIT, 0 }, { MIXER_STEREO, 128 }, { 0u, 128 } }) {
         std::vector<uint8_t> out(1024, 0x55);
@@ -124,7 +130,8 @@ TEST(Mixer, EmptyMixerOutputsSilenceInEitherFormat) {
     }
 }
 
-TEST(Mixer, ConversionClipsRatherThanWraps) {
+TEST(Mixer, ConversionClipsRatherThanWraps)
+{
     struct Case {
         int32_t mixed;
         int16_t wide;
@@ -155,7 +162,8 @@ TEST(Mixer, ConversionClipsRatherThanWraps) {
 // 5512 samples with ticks of 1764 and none done: segments of 1764, 1764, 1764 and 220, a tick
 // after each of the first three, 220 carried into the next block. The rate makes the channel's
 // step exactly one sample per frame (Amiga period 28 → 511337 Hz), so its position counts frames.
-TEST(Mixer, BlockIsSplitExactlyAtTheTicks) {
+TEST(Mixer, BlockIsSplitExactlyAtTheTicks)
+{
     std::vector<uint8_t> out(11024);
     Mixer mixer(k16BitStereo, 511337, 32, out.data(), 11024);
     MusicFixture music(mixer, 1, Ramp8(8000));
@@ -181,7 +189,8 @@ TEST(Mixer, BlockIsSplitExactlyAtTheTicks) {
     EXPECT_EQ(music.player.tickPositions[3], 2756u + (1764 - 220) / 2);
 }
 
-TEST(Mixer, FreshlyAttachedPlayerTicksBeforeItsFirstSample) {
+TEST(Mixer, FreshlyAttachedPlayerTicksBeforeItsFirstSample)
+{
     // 100 frames per block, 50 per tick, one sample per frame.
     std::vector<uint8_t> out(400);
     Mixer mixer(k16BitStereo, 511337, 32, out.data(), 400);
@@ -196,7 +205,8 @@ TEST(Mixer, FreshlyAttachedPlayerTicksBeforeItsFirstSample) {
     EXPECT_EQ(music.player.tickSamplesDone, 0u);
 }
 
-TEST(Mixer, TickOfNoLengthDoesNotHangTheBlock) {
+TEST(Mixer, TickOfNoLengthDoesNotHangTheBlock)
+{
     std::vector<uint8_t> out(400);
     Mixer mixer(k16BitStereo, 44100, 32, out.data(), 400);
     MusicFixture music(mixer, 1, Ramp8(100));
@@ -222,7 +232,8 @@ struct PanCase {
     OutputMode routine;
 };
 
-TEST(Mixer, ChannelPanningGivesSideFactors) {
+TEST(Mixer, ChannelPanningGivesSideFactors)
+{
     // clang-format off
     const PanCase cases[] = {
         {k16BitStereo,   0, 32, 0,                0, 64,  0, OutputMode::Stereo},
@@ -256,9 +267,7 @@ TEST(Mixer, ChannelPanningGivesSideFactors) {
             EXPECT_EQ(dest[1], v * int32_t(c.volLeft));
         } else {
             EXPECT_EQ(dest[0], v * int32_t(c.volLeft));
-            EXPECT_EQ(dest[1],
-                c.routine == OutputMode::Surround ? -v * int32_t(c.volLeft)
-                                                  : v * int32_t(c.volRight));
+            EXPECT_EQ(dest[1], c.routine == OutputMode::Surround ? -v * int32_t(c.volLeft) : v * int32_t(c.volRight));
         }
     }
 }
@@ -271,7 +280,8 @@ struct StepCase {
     uint32_t stepInt, stepFrac;
 };
 
-TEST(Mixer, ChannelStepFromPeriodInEitherTable) {
+TEST(Mixer, ChannelStepFromPeriodInEitherTable)
+{
     // clang-format off
     const StepCase cases[] = {
         {XM_LINEAR,    0,            4608,  0, 0,  0, 12416}, // 535232 >> 6 = 8363 Hz
@@ -302,30 +312,31 @@ TEST(Mixer, ChannelStepFromPeriodInEitherTable) {
     }
 }
 
-TEST(Mixer, ChannelVolumeChainAndItsLimit) {
+TEST(Mixer, ChannelVolumeChainAndItsLimit)
+{
     std::vector<uint8_t> out(400);
     Mixer mixer(k16BitStereo, 44100, 32, out.data(), 400);
     MusicFixture music(mixer, 1, std::vector<int8_t>(300, 0));
     XmChannel &channel = music.Channel();
-    const auto factors = [&](uint8_t volume, int16_t tremolo, uint32_t fade, uint8_t env,
-                             uint32_t global, uint32_t flags = 0) {
-        channel.flags = VOICE_ACTIVE | flags;
-        channel.posInt = 0;
-        channel.volume = volume;
-        channel.tremoloOffset = tremolo;
-        channel.fadeVolume = fade;
-        channel.envVolume = env;
-        music.player.globalVolume = global;
-        mixer.params.volLeft = mixer.params.volRight = 999;
-        std::vector<int32_t> dest(200, 0);
-        mixer.MixChannels(dest.data(), 200);
-        return std::pair { mixer.params.volLeft, mixer.params.volRight };
-    };
+    const auto factors
+        = [&](uint8_t volume, int16_t tremolo, uint32_t fade, uint8_t env, uint32_t global, uint32_t flags = 0) {
+              channel.flags = VOICE_ACTIVE | flags;
+              channel.posInt = 0;
+              channel.volume = volume;
+              channel.tremoloOffset = tremolo;
+              channel.fadeVolume = fade;
+              channel.envVolume = env;
+              music.player.globalVolume = global;
+              mixer.params.volLeft = mixer.params.volRight = 999;
+              std::vector<int32_t> dest(200, 0);
+              mixer.MixChannels(dest.data(), 200);
+              return std::pair { mixer.params.volLeft, mixer.params.volRight };
+          };
     EXPECT_EQ(factors(64, 0, 65536, 64, 64), (std::pair { 32u, 32u }));
     EXPECT_EQ(factors(40, 30, 65536, 64, 64), (std::pair { 32u, 32u })); // tremolo clamped at 64
-    EXPECT_EQ(factors(10, -30, 65536, 64, 64), (std::pair { 0u, 0u }));  // and at 0
-    EXPECT_EQ(factors(64, 0, 32768, 64, 64), (std::pair { 16u, 16u }));  // half faded
-    EXPECT_EQ(factors(64, 0, 65536, 32, 32), (std::pair { 8u, 8u }));    // envelope and global
+    EXPECT_EQ(factors(10, -30, 65536, 64, 64), (std::pair { 0u, 0u })); // and at 0
+    EXPECT_EQ(factors(64, 0, 32768, 64, 64), (std::pair { 16u, 16u })); // half faded
+    EXPECT_EQ(factors(64, 0, 65536, 32, 32), (std::pair { 8u, 8u })); // envelope and global
     EXPECT_EQ(factors(64, 0, 65536, 64, 64, CHANNEL_MUTED), (std::pair { 0u, 0u }));
 
     // A side factor above 64 is never handed to a routine: the channel sits the segment out,
@@ -337,7 +348,8 @@ TEST(Mixer, ChannelVolumeChainAndItsLimit) {
     EXPECT_NE(channel.stepFrac, 0u);
 }
 
-TEST(Mixer, ChannelsThatMayNotSoundAreSkipped) {
+TEST(Mixer, ChannelsThatMayNotSoundAreSkipped)
+{
     std::vector<uint8_t> out(400);
     Mixer mixer(k16BitStereo, 44100, 32, out.data(), 400);
     MusicFixture music(mixer, 3, std::vector<int8_t>(300, 10));
@@ -357,7 +369,8 @@ TEST(Mixer, ChannelsThatMayNotSoundAreSkipped) {
     }
 }
 
-TEST(Mixer, ChannelLoopsInBytesBecomeSamples) {
+TEST(Mixer, ChannelLoopsInBytesBecomeSamples)
+{
     // A 16-bit ping-pong sample looped over bytes 20..39 (samples 10..19), with a step of one
     // sample per frame (rate 511337, Amiga period 28).
     std::vector<uint8_t> out(400);
@@ -382,7 +395,8 @@ TEST(Mixer, ChannelLoopsInBytesBecomeSamples) {
 }
 
 // A loop reaching past the sample is cut where the data ends; a loop with no length plays once.
-TEST(Mixer, ChannelLoopsStayInsideTheData) {
+TEST(Mixer, ChannelLoopsStayInsideTheData)
+{
     struct Case {
         uint32_t loopLast;
         bool active;
@@ -413,7 +427,8 @@ TEST(Mixer, ChannelLoopsStayInsideTheData) {
 
 // ---- Effect voices.
 
-SampleRecord Effect(const std::vector<int8_t> &data, uint32_t rate = 44100, uint32_t format = 0) {
+SampleRecord Effect(const std::vector<int8_t> &data, uint32_t rate = 44100, uint32_t format = 0)
+{
     SampleRecord record;
     record.length = static_cast<uint32_t>(data.size());
     record.rate = rate;
@@ -429,7 +444,8 @@ struct VoicePanCase {
     uint32_t volLeft, volRight;
 };
 
-TEST(Mixer, VoicePanAndVolumeGiveSideFactors) {
+TEST(Mixer, VoicePanAndVolumeGiveSideFactors)
+{
     // clang-format off
     const VoicePanCase cases[] = {
         {k16BitStereo,   0,  64, 64,  0},
@@ -449,18 +465,18 @@ TEST(Mixer, VoicePanAndVolumeGiveSideFactors) {
         std::vector<uint8_t> out(400);
         Mixer mixer(c.formatFlags, 44100, 32, out.data(), 400);
         ASSERT_EQ(mixer.PlaySample(&record, c.pan, c.volume), 0);
-        EXPECT_EQ(mixer.voices[0].flags.load(),
-            VOICE_ACTIVE | (c.pan == kSurroundPan ? VOICE_SURROUND : 0));
+        EXPECT_EQ(mixer.voices[0].flags.load(), VOICE_ACTIVE | (c.pan == kSurroundPan ? VOICE_SURROUND : 0));
         mixer.MixVoice(mixer.voices[0]);
         EXPECT_EQ(mixer.params.volLeft, c.volLeft) << "pan " << c.pan << " volume " << c.volume;
         EXPECT_EQ(mixer.params.volRight, c.volRight) << "pan " << c.pan << " volume " << c.volume;
     }
 }
 
-TEST(Mixer, PlaySampleStepFromTheRates) {
+TEST(Mixer, PlaySampleStepFromTheRates)
+{
     const std::vector<int8_t> data(16, 0);
-    const std::pair<uint32_t, std::pair<uint32_t, uint32_t>> cases[] = { { 8363, { 0, 12428 } },
-        { 22050, { 0, 32768 } }, { 44100, { 1, 0 } }, { 88200 + 11025, { 2, 16384 } } };
+    const std::pair<uint32_t, std::pair<uint32_t, uint32_t>> cases[]
+        = { { 8363, { 0, 12428 } }, { 22050, { 0, 32768 } }, { 44100, { 1, 0 } }, { 88200 + 11025, { 2, 16384 } } };
     for (const auto &[rate, step] : cases) {
         Mixer mixer(k16BitStereo, 44100, 32, nullptr, 400);
         const SampleRecord record = Effect(data, rate);
@@ -470,7 +486,8 @@ TEST(Mixer, PlaySampleStepFromTheRates) {
     }
 }
 
-TEST(Mixer, PlaySampleTakesTheLowestFreeVoice) {
+TEST(Mixer, PlaySampleTakesTheLowestFreeVoice)
+{
     std::vector<uint8_t> out(400);
     Mixer mixer(k16BitStereo, 44100, 32, out.data(), 400);
     const std::vector<int8_t> looped(64, 3);
@@ -501,7 +518,8 @@ TEST(Mixer, PlaySampleTakesTheLowestFreeVoice) {
     EXPECT_EQ(mixer.PlaySample(&once, 0, 64), -1);
 }
 
-TEST(Mixer, VoiceIsMixedOverTheWholeBlockAndConverted) {
+TEST(Mixer, VoiceIsMixedOverTheWholeBlockAndConverted)
+{
     std::vector<uint8_t> out(400);
     Mixer mixer(k16BitStereo, 44100, 32, out.data(), 400);
     const std::vector<int8_t> data(300, 64);
@@ -522,7 +540,8 @@ TEST(Mixer, VoiceIsMixedOverTheWholeBlockAndConverted) {
 // The last effect of the bank ends where the bank's block ends: nothing after its data may be
 // read. The data here is exactly as long as the effect, so the address sanitizer sees any read
 // past it.
-TEST(Mixer, EffectVoicesNeverReadPastTheirData) {
+TEST(Mixer, EffectVoicesNeverReadPastTheirData)
+{
     std::vector<uint8_t> out(800);
     Mixer mixer(k16BitStereo, 44100, 32, out.data(), 800); // 200 frames
     const std::vector<int8_t> data = { 10, 20, 30, 40, 50 };
@@ -551,7 +570,8 @@ TEST(Mixer, EffectVoicesNeverReadPastTheirData) {
     EXPECT_EQ(mixer.voices[4].flags.load() & VOICE_ACTIVE, 0u);
 }
 
-TEST(Mixer, ReleasedMixerIsSilentAndTakesNoVoice) {
+TEST(Mixer, ReleasedMixerIsSilentAndTakesNoVoice)
+{
     std::vector<uint8_t> out(400, 0x55);
     Mixer mixer(MIXER_STEREO, 22050, 32, out.data(), 400);
     mixer.Release();

@@ -18,7 +18,8 @@ namespace {
 // of a block holds one sentinel per voice started there and nothing else: a voice that began
 // anywhere but at its sentinel (a fresh start overwritten by the mixer's late write-back of the
 // voice that ended before) shows up as a remainder, or as a sentinel missing from the count.
-TEST(MixerThreads, EveryEffectStartsAtItsSentinel) {
+TEST(MixerThreads, EveryEffectStartsAtItsSentinel)
+{
     constexpr int kEffects = 64;
     constexpr int kWantedPlays = 3000;
     constexpr int kMaxAttempts = 2000000;
