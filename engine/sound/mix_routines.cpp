@@ -2,8 +2,8 @@
 // output mode, each of the three a small policy
 #include "engine/sound/mix_routines.h"
 
-#include "engine/sound/attributes.h"
 #include "engine/sound/voice_flags.h"
+#include "platform/attributes.h"
 
 #include <cstring>
 
