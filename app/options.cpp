@@ -1,11 +1,21 @@
 // options.cpp -- parsing the command line and finding the data folder
 #include "app/options.h"
 
+#include <charconv>
 #include <filesystem>
+#include <utility>
 
 namespace tarn {
 
 namespace fs = std::filesystem;
+
+namespace {
+bool ParseCount(const std::string &text, uint64_t &value)
+{
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+} // namespace
 
 const char *UsageText()
 {
@@ -16,6 +26,11 @@ const char *UsageText()
            "  --data DIR     read the game's data files from DIR\n"
            "  --headless     run without a screen, keyboard or sound device (for tests)\n"
            "  --keys FILE    with --headless: key presses per frame ('frame N: down|up CODE')\n"
+           "  --frames N     with --headless: stop after N frames\n"
+           "  --screenshot N:FILE  with --headless: write frame N as a BMP picture\n"
+           "  --audio-out FILE     with --headless: write the sound played as a WAV file\n"
+           "  --record FILE  write the key states the game reads, frame by frame\n"
+           "  --replay FILE  play a recording made with --record instead of the keyboard\n"
            "  --help         show this help and exit\n"
            "  --version      show the version and exit\n"
            "\n"
@@ -54,13 +69,48 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
         } else if (arg == "--keys") {
             if (!value(options.keysFile))
                 return false;
+        } else if (arg == "--frames") {
+            std::string text;
+            if (!value(text) || !ParseCount(text, options.frames) || options.frames == 0) {
+                error = error.empty() ? "--frames needs a positive number" : error;
+                return false;
+            }
+        } else if (arg == "--screenshot") {
+            std::string text;
+            if (!value(text))
+                return false;
+            const auto colon = text.find(':');
+            if (colon == std::string::npos || colon + 1 == text.size()
+                || !ParseCount(text.substr(0, colon), options.screenshotFrame) || options.screenshotFrame == 0) {
+                error = "--screenshot needs FRAME:FILE with a positive frame number";
+                return false;
+            }
+            options.screenshotFile = text.substr(colon + 1);
+        } else if (arg == "--audio-out") {
+            if (!value(options.audioOut))
+                return false;
+        } else if (arg == "--record") {
+            if (!value(options.recordFile))
+                return false;
+        } else if (arg == "--replay") {
+            if (!value(options.replayFile))
+                return false;
         } else {
             error = "unknown option '" + arg + "'";
             return false;
         }
     }
-    if (!options.keysFile.empty() && !options.headless) {
-        error = "--keys needs --headless";
+    const std::pair<bool, const char *> headlessOnly[]
+        = { { !options.keysFile.empty(), "--keys" }, { options.frames != 0, "--frames" },
+              { !options.screenshotFile.empty(), "--screenshot" }, { !options.audioOut.empty(), "--audio-out" } };
+    for (const auto &[given, name] : headlessOnly) {
+        if (given && !options.headless) {
+            error = std::string(name) + " needs --headless";
+            return false;
+        }
+    }
+    if (!options.keysFile.empty() && !options.replayFile.empty()) {
+        error = "--keys and --replay cannot be used together";
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 // options.h -- the command line
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@ struct Options {
     bool headless = false;
     std::string dataDir; // empty: found at start-up
     std::string keysFile; // headless key script
+    uint64_t frames = 0; // headless: stop after this many frames (0: no limit)
+    uint64_t screenshotFrame = 0; // headless: write frame N ...
+    std::string screenshotFile; // ... to this file
+    std::string audioOut; // headless: write the played audio as WAV
+    std::string recordFile; // write the key snapshots the game read
+    std::string replayFile; // play recorded key snapshots back
 };
 
 // Parses argv; false with `error` set (one line) for an unknown option or a bad value.

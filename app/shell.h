@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,6 +44,9 @@ public:
     MouseState mouse;
     std::atomic<bool> stopRequested { false };
     std::string windowError;
+    // When set, the game reads its keys through what this makes of the keyboard device (a
+    // recorder or a replay, owned by the caller and outliving Run).
+    std::function<KeyInput &(KeyInput &keyboard)> keyWrapper;
     // Where F12 writes its screenshots: the working directory.
     std::string screenshotDir = ".";
 

@@ -86,7 +86,9 @@ void HeadlessPresenter::Present(const FrameView &frame)
         last.blueMask = frame.blueMask;
         last.bitsPerPixel = frame.bitsPerPixel;
     }
-    frames.fetch_add(1);
+    const uint64_t count = frames.fetch_add(1) + 1;
+    if (afterPresent)
+        afterPresent(count);
 }
 
 bool HeadlessPresenter::LayoutForDepth(uint32_t bitsPerPixel, PixelLayout &layout)

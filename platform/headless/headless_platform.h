@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <mutex>
 #include <string>
@@ -93,6 +94,10 @@ public:
         FrameView View() const;
     };
     Frame LastFrame() const;
+
+    // Called on the presenting thread after each frame with the number of frames so far; set
+    // before the game starts.
+    std::function<void(uint64_t frameCount)> afterPresent;
 
     // The layout of 16-bit modes; set before the display is set up.
     PixelLayout sixteenBitLayout = kLayout565;

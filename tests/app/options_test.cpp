@@ -29,6 +29,12 @@ TEST(Options, RefusedCommandLinesSayWhy)
         { { "--data" }, "option '--data' needs a value" },
         { { "--data", "/nonexistent/tarnholme" }, "data folder '/nonexistent/tarnholme' does not exist" },
         { { "--keys", "k.txt" }, "--keys needs --headless" },
+        { { "--headless", "--frames", "0" }, "--frames needs a positive number" },
+        { { "--headless", "--frames", "12x" }, "--frames needs a positive number" },
+        { { "--headless", "--screenshot", "40" }, "--screenshot needs FRAME:FILE with a positive frame number" },
+        { { "--headless", "--screenshot", "0:a.bmp" }, "--screenshot needs FRAME:FILE with a positive frame number" },
+        { { "--audio-out", "a.wav" }, "--audio-out needs --headless" },
+        { { "--headless", "--keys", "k", "--replay", "r" }, "--keys and --replay cannot be used together" },
     };
     for (const auto &c : cases) {
         Options options;
