@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace tarn {
@@ -74,6 +75,20 @@ protected:
         mixer.currentPlayer = &module;
         for (int i = 0; i < count; ++i)
             PlayerTick(mixer);
+    }
+
+    // Plays ticks until `rows` rows have started and gives the (position, row) each one read.
+    std::vector<std::pair<uint32_t, uint32_t>> RowsPlayed(int rows)
+    {
+        std::vector<std::pair<uint32_t, uint32_t>> played;
+        mixer.currentPlayer = &module;
+        while (int(played.size()) < rows) {
+            const bool rowTick = module.tickCounter == 0;
+            PlayerTick(mixer);
+            if (rowTick)
+                played.emplace_back(module.position, module.row - 1);
+        }
+        return played;
     }
 
     XmChannel &Channel(uint32_t c) { return module.channels[c]; }
