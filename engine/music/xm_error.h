@@ -17,6 +17,7 @@ enum class XmError : uint8_t {
     TooManyEnvelopePoints, // more than 12 points in an envelope
     PatternTooLarge, // packed pattern data above 10240 bytes
     EmptyPatternTooLong, // a pattern stored without data with more than 64 rows
+    TooManyRows, // a pattern of more than 256 rows
     LoopOutsideSample, // a sample loop reaching past the sample's end
     ZeroTempo, // a default tempo of 0
     HeaderTooShort, // a pattern or instrument header shorter than the part that is read

@@ -28,6 +28,8 @@ const char *DescribeXmError(XmError error)
         return "module has more than 256 order entries";
     case XmError::TooManyChannels:
         return "module has more than 128 channels";
+    case XmError::TooManyRows:
+        return "pattern has more than 256 rows";
     case XmError::TooManyInstruments:
         return "module has more than 256 instruments";
     case XmError::TooManySamples:
@@ -163,6 +165,11 @@ size_t ConvertRows(const uint8_t *in, size_t inSize, uint32_t rowCount, uint32_t
     size_t written = 0;
     auto next = [&]() -> uint8_t { return at < inSize ? in[at++] : 0x80; };
     for (uint32_t row = 0; row < rowCount; ++row) {
+        if (at >= inSize) {
+            // The packed data has ended: every row left is empty, one 0x00 each.
+            std::fill_n(out + written, rowCount - row, uint8_t { 0 });
+            return written + (rowCount - row);
+        }
         bool emptyRun = false;
         for (uint32_t c = 0; c < channels; ++c) {
             const uint8_t b = next();
@@ -212,6 +219,10 @@ bool Loader::Pattern(XmPattern &pattern)
     }
     pattern.rowCount = LoadU16Le(header + 5);
     const uint32_t packedSize = LoadU16Le(header + 7);
+    // More rows than FastTracker 2 makes would let a small file ask for gigabytes of empty rows.
+    if (pattern.rowCount > kXmMaxRows) {
+        return Refuse(XmError::TooManyRows);
+    }
     if (packedSize == 0) {
         // The shared block holds 64 empty rows; a longer pattern would read past it.
         if (pattern.rowCount > kEmptyPatternBytes) {

@@ -14,6 +14,7 @@ constexpr uint32_t kXmMaxPackedPattern = 10240;
 constexpr uint32_t kXmMaxOrders = 256;
 constexpr uint32_t kXmMaxChannels = 128; // a channel marker holds the channel in seven bits
 constexpr uint32_t kXmFilePoints = 12; // envelope points a file holds
+constexpr uint32_t kXmMaxRows = 256; // rows a pattern may have, as FastTracker 2 makes them
 
 // Reads a module from `source`, positioned at its first byte, into `module`; `mixer` lends its
 // shared empty-pattern block. 1 on success; 0 with the module empty (as XmFree leaves it) and,

@@ -85,6 +85,21 @@ TEST_F(XmLoader, UnpackedCellsNeedMoreThanFiveBytesPerCell)
     EXPECT_EQ(module.patterns[0].dataSize, 64u * 8 * 6);
 }
 
+TEST_F(XmLoader, RowsBeyondThePackedDataAreEmpty)
+{
+    XmModuleSpec song = OneInstrument();
+    song.Cell(0, 0, 0) = { 49, 1, 0, 0, 0 };
+    std::vector<uint8_t> file = WriteXm(song);
+    file[336 + 5] = 0; // 256 rows declared, 16 stored
+    file[336 + 6] = 1;
+    XmMemorySource source(file.data(), file.size());
+    ASSERT_EQ(XmLoad(mixer, source, module), 1);
+    const std::vector<uint8_t> rows = Rows(module, 0);
+    ASSERT_EQ(rows.size(), 4u + 255u);
+    EXPECT_EQ(rows[3], 0x00);
+    EXPECT_EQ(rows.back(), 0x00);
+}
+
 TEST_F(XmLoader, PatternWithoutDataSharesTheEmptyBlock)
 {
     XmModuleSpec song = OneInstrument();
@@ -245,6 +260,7 @@ TEST_F(XmLoader, LimitsAreRefusedWithTheirReason)
         { "tempo 0", 78, { 0, 0 }, XmError::ZeroTempo },
         { "pattern header of 8 bytes", pattern, { 8 }, XmError::HeaderTooShort },
         { "packed size 10241", pattern + 7, { 0x01, 0x28 }, XmError::PatternTooLarge },
+        { "257 rows", pattern + 5, { 0x01, 0x01 }, XmError::TooManyRows },
         { "instrument header of 28 bytes", instrument, { 28, 0 }, XmError::HeaderTooShort },
         { "instrument header of 242 bytes", instrument, { 242, 0 }, XmError::HeaderTooShort },
         { "17 samples", instrument + 27, { 17 }, XmError::TooManySamples },
