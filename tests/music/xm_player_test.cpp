@@ -2,6 +2,8 @@
 // advance and jumps, periods and waveforms
 #include "tests/music/xm_fixture.h"
 
+#include <thread>
+
 namespace tarn {
 namespace {
 
@@ -255,6 +257,22 @@ TEST_F(XmPlayer, AttachingAndTheVolumeOfASlot)
         EXPECT_EQ(AttachPlayer(mixer, more[i]), i < 7 ? i + 1 : -1);
     }
     EXPECT_EQ(more[7].playing, 1); // marked playing though no slot was free
+}
+
+// The game thread sets the music volume without the sound mutex while blocks are mixed.
+TEST_F(XmPlayer, VolumeIsSetWhileBlocksAreMixed)
+{
+    XmModuleSpec song = OneInstrument();
+    song.Cell(0, 0, 0) = { C4, 1, 0, kXmEffectGlobalSlide, 0x01 };
+    ASSERT_TRUE(Start(song));
+    std::thread game([&] {
+        for (int i = 0; i < 2000; ++i)
+            mixer.SetPlayerVolume(0, i % 65);
+    });
+    for (int block = 0; block < 20; ++block)
+        mixer.MixBlock();
+    game.join();
+    EXPECT_LE(module.globalVolume.load(), 64u);
 }
 
 TEST_F(XmPlayer, NotePeriodsLinearAndAmiga)
