@@ -173,6 +173,77 @@ void Mixer::Release()
     mixBuffer.reset();
 }
 
+// Output samples per player tick: ((rate × 5) / bpm) >> 1 frames, doubled for stereo since the
+// mixer counts both samples of a frame. At least one frame, so that MixBlock always advances.
+uint32_t PlayerTickSamples(uint32_t outputRate, uint32_t bpm, uint32_t formatFlags)
+{
+    const uint32_t frames = std::max(((outputRate * 5) / std::max(bpm, 1u)) >> 1, 1u);
+    return (formatFlags & MIXER_STEREO) ? frames * 2 : frames;
+}
+
+int32_t Mixer::AttachPlayer(XmModule &module, PlayerTickFn tick)
+{
+    if (module.playing || !module.orders || !module.patterns || !module.channels || !emptyPattern) {
+        return -1;
+    }
+    int32_t slot = -1;
+    for (int32_t i = 0; i < kPlayerSlots; ++i) {
+        if (!players[i]) {
+            slot = i;
+            break;
+        }
+    }
+    module.modeFlags &= static_cast<uint8_t>(~(XM_GLISSANDO | XM_LOOP_PENDING));
+    module.jumpPosition = -1;
+    module.breakRow = -1;
+    module.playing = 1;
+    module.speed = module.defaultSpeed;
+    module.pendingTempo = 255;
+    module.globalSlideActive = 0;
+    module.vibratoControl = 0;
+    module.tremoloControl = 0;
+    module.position = 0;
+    module.row = 0;
+    module.bpm = module.defaultBpm;
+    const uint32_t pattern = module.orders[0];
+    if (pattern < module.patternCount) {
+        module.rowData = module.patterns[pattern].data;
+        module.patternRows = module.patterns[pattern].rowCount;
+    } else {
+        module.rowData = emptyPattern.get(); // a missing pattern plays 64 empty rows
+        module.patternRows = kEmptyPatternBytes;
+    }
+    module.tickSamples = PlayerTickSamples(outputRate, module.bpm, formatFlags);
+    module.tickSamplesDone = module.tickSamples;
+    std::fill_n(module.channels.get(), module.channelCount, XmChannel {});
+    module.tickCounter = 0;
+    if (slot >= 0) {
+        players[slot] = &module;
+        playerTicks[slot] = tick;
+    }
+    return slot;
+}
+
+bool Mixer::GetPlayerPosition(int32_t slot, uint32_t &position, uint32_t &pattern, uint32_t &row) const
+{
+    if (slot < 0 || slot >= kPlayerSlots || !players[slot]) {
+        return false;
+    }
+    const XmModule &module = *players[slot];
+    position = module.position;
+    pattern = module.orders[module.position];
+    row = module.row;
+    return true;
+}
+
+void Mixer::SetPlayerVolume(int32_t slot, int32_t volume)
+{
+    if (slot < 0 || slot >= kPlayerSlots || !players[slot]) {
+        return;
+    }
+    players[slot]->globalVolume.store(static_cast<uint32_t>(std::clamp(volume, 0, 64)), std::memory_order_relaxed);
+}
+
 void Mixer::MixBlock()
 {
     if (!mixBuffer) {

@@ -58,6 +58,9 @@ struct Voice {
     uint16_t pan = 0; // 0 left, 128 centre, 256 right, 0xFFFF surround
 };
 
+// Output samples per music-player tick at `bpm` beats per minute (at least one frame's worth).
+uint32_t PlayerTickSamples(uint32_t outputRate, uint32_t bpm, uint32_t formatFlags);
+
 // Clips a block of accumulated samples (10 fractional bits below the output range) into the
 // output format of `formatFlags`: 16-bit signed, or 8-bit unsigned around 128.
 void ConvertBlock(const int32_t *mixed, uint32_t count, uint32_t formatFlags, uint8_t *output);
@@ -80,6 +83,18 @@ public:
     int32_t PlaySample(const SampleRecord *sample, uint16_t pan, int16_t volume);
     // Frees the empty pattern block, the voices and the accumulator; later blocks are silence.
     void Release();
+
+    // Starts playback of a loaded module in the first free player slot, `tick` being the music
+    // player's tick: the slot 0..7, or -1 when the module is already playing, was not loaded, or
+    // every slot is taken (the module then stays marked as playing). The first tick runs before
+    // the first sample of the module is mixed. Caller holds the sound mutex.
+    int32_t AttachPlayer(XmModule &module, PlayerTickFn tick);
+    // The position, its pattern number and the next row of the module in `slot`; false, with
+    // nothing written, when the slot is empty. Caller holds the sound mutex.
+    bool GetPlayerPosition(int32_t slot, uint32_t &position, uint32_t &pattern, uint32_t &row) const;
+    // Stores `volume`, clamped to 0..64, as the global volume of the module in `slot`; nothing
+    // when the slot is empty. Safe without the sound mutex: one atomic store.
+    void SetPlayerVolume(int32_t slot, int32_t volume);
 
     // Mixes `sampleCount` output samples of every channel of `currentPlayer` into `dest`.
     void MixChannels(int32_t *dest, uint32_t sampleCount);
