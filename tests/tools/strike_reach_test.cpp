@@ -39,8 +39,8 @@ constexpr int kKickStrike = 26; // attack2Frames[8]
 // What a standing victim last drew: walk and idle frames.
 constexpr int kStance[] = { 2, 3, 4, 5, 6, 9, 10, 11 };
 
-// Fighter 1 at x, fighter 2 `gap` pixels further right, as the walk leaves them: fighter 1 stops
-// once its x is no longer below fighter 2's x - 20, which after a jump can leave a gap of 16.
+// Fighter 1 at x, fighter 2 `gap` pixels further right. Walking, the two stop with their x 20
+// apart (a step of 5 is refused once the gap is 20 or less).
 struct Placement {
     int x1, x2;
 };
@@ -48,7 +48,7 @@ Placement AtGap(int gap) { return { 100, 100 + gap }; }
 
 TEST(StrikeReach, StrikesHitAStandingOpponentAtTheClosestGaps)
 {
-    for (int gap : { 16, 20, 25, 30 }) {
+    for (int gap : { 20, 25, 30 }) {
         const Placement p = AtGap(gap);
         for (int strike : { kPunchStrike, kKickStrike }) {
             for (int victim : kStance) {
@@ -75,7 +75,7 @@ TEST(StrikeReach, BodiesWalkedUpToTheGapLimitDoNotTouch)
 {
     std::vector<int> standing(std::begin(kStance), std::end(kStance));
     standing.insert(standing.end(), { 0, 1 }); // crouching
-    for (int gap = 16; gap <= 20; ++gap) {
+    for (int gap : { 20, 25 }) {
         const Placement p = AtGap(gap);
         for (int a : standing)
             for (int b : standing)

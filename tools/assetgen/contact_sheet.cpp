@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kSheetWidth = 1240;
 constexpr int kGap = 8;
+constexpr int kScreenWidth = 320, kScreenHeight = 200;
 constexpr int kLabelHeight = 14; // the 3 x 5 digits drawn twice their size, with space round them
 constexpr uint32_t kPaper = 0x30343C;
 constexpr uint32_t kInk = 0xF0E8C8;
@@ -97,48 +98,76 @@ template <typename Place> int Flow(const SheetBank &bank, int top, Place place)
     return y + rowHeight + kLabelHeight + kGap * 2 - top;
 }
 
-void DrawFrame(Sheet &sheet, const SheetBank &bank, int x, int y, int number)
+// Sheet-space rectangle the frame pixels may land in: right and bottom edges exclusive.
+struct Clip {
+    int left, top, right, bottom;
+};
+
+// Copies the opaque pixels of frame `number` with its top left corner at (x, y).
+void Blit(Sheet &sheet, const SheetBank &bank, int number, int x, int y, Clip clip)
 {
     const SprFrameSpec &frame = (*bank.frames)[static_cast<size_t>(number)];
-    sheet.Text(x, y - kLabelHeight, std::to_string(number));
-    for (int j = -1; j <= frame.width; ++j) {
-        sheet.Put(x + j, y - 1, kBox);
-        sheet.Put(x + j, y + frame.height, kBox);
-    }
-    for (int j = 0; j < frame.height; ++j) {
-        sheet.Put(x - 1, y + j, kBox);
-        sheet.Put(x + frame.width, y + j, kBox);
-    }
     const IndexedPicture *picture = nullptr;
     for (const auto &[name, p] : bank.pictures)
         if (name == frame.pictureName)
             picture = p;
     for (int row = 0; row < frame.height; ++row) {
         for (int col = 0; col < frame.width; ++col) {
-            uint32_t colour = ((row / 6 + col / 6) & 1) ? 0x585C66 : 0x4C5058;
+            if (x + col < clip.left || x + col >= clip.right || y + row < clip.top || y + row >= clip.bottom)
+                continue;
+            int index = kTransparent;
+            const std::vector<std::array<uint8_t, 3>> *colours = &bank.palette->colours;
             if (frame.type == 8 && picture) {
                 const size_t at = static_cast<size_t>(frame.sourceY + row) * picture->width + frame.sourceX + col;
-                if (picture->pixels[at] != frame.keyIndex)
-                    colour = Rgb(picture->palette[picture->pixels[at]]);
+                index = picture->pixels[at] == frame.keyIndex ? kTransparent : picture->pixels[at];
+                colours = &picture->palette;
             } else if (frame.type != 8) {
-                const int index = frame.cells[static_cast<size_t>(row) * frame.width + col];
-                if (index != kTransparent)
-                    colour = Rgb(bank.palette->colours[static_cast<size_t>(index)]);
+                index = frame.cells[static_cast<size_t>(row) * frame.width + col];
             }
-            sheet.Put(x + col, y + row, colour);
+            if (index != kTransparent)
+                sheet.Put(x + col, y + row, Rgb((*colours)[static_cast<size_t>(index)]));
         }
     }
 }
 
+// A frame in a box on a checked backdrop under its number.
+void DrawFrame(Sheet &sheet, const SheetBank &bank, int x, int y, int number)
+{
+    const SprFrameSpec &frame = (*bank.frames)[static_cast<size_t>(number)];
+    sheet.Text(x, y - kLabelHeight, std::to_string(number));
+    for (int row = -1; row <= frame.height; ++row) {
+        for (int col = -1; col <= frame.width; ++col) {
+            const bool edge = row < 0 || col < 0 || row == frame.height || col == frame.width;
+            sheet.Put(x + col, y + row, edge ? kBox : ((row / 6 + col / 6) & 1) ? 0x585C66 : 0x4C5058);
+        }
+    }
+    Blit(sheet, bank, number, x, y, { x, y, x + frame.width, y + frame.height });
+}
+
+// The game's view: the first bank's scene frame at (scrollX, 0), then the fighters' frames.
+void DrawScene(Sheet &sheet, const SheetScene &scene, int x, int y)
+{
+    const Clip screen { x, y, x + kScreenWidth, y + kScreenHeight };
+    Blit(sheet, *scene.background, scene.backgroundFrame, x + scene.scrollX, y, screen);
+    for (const SheetScene::Sprite &sprite : scene.sprites)
+        Blit(sheet, *sprite.bank, sprite.frame, x + sprite.x, y + sprite.y, screen);
+}
+
 } // namespace
 
-std::vector<uint8_t> MakeContactSheet(const std::vector<SheetBank> &banks)
+std::vector<uint8_t> MakeContactSheet(const std::vector<SheetBank> &banks, const std::vector<SheetScene> &scenes)
 {
-    int height = 0;
+    const int scenesPerRow = (kSheetWidth - kGap) / (kScreenWidth + kGap);
+    const int sceneRows = (static_cast<int>(scenes.size()) + scenesPerRow - 1) / scenesPerRow;
+    int height = sceneRows * (kScreenHeight + kGap) + kGap;
     for (const SheetBank &bank : banks)
         height += Flow(bank, height, [](int, int, int) {});
     Sheet sheet(height);
-    int top = 0;
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        const int column = static_cast<int>(i) % scenesPerRow, row = static_cast<int>(i) / scenesPerRow;
+        DrawScene(sheet, scenes[i], kGap + column * (kScreenWidth + kGap), kGap + row * (kScreenHeight + kGap));
+    }
+    int top = sceneRows * (kScreenHeight + kGap) + kGap;
     for (const SheetBank &bank : banks) {
         sheet.Text(kGap, top + 6, bank.title);
         top += Flow(bank, top, [&](int x, int y, int number) { DrawFrame(sheet, bank, x, y, number); });

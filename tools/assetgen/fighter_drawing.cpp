@@ -74,14 +74,15 @@ std::vector<Shape> Head(const Skeleton &s)
     return shapes;
 }
 
-// The eye and the brow as outline pixels on the face.
+// The eye and the mouth as outline pixels on the face.
 void DrawFace(Canvas &canvas, const Skeleton &s)
 {
     const Vec2 facing = Direction(-s.headAngle);
     const Vec2 upHead = Rotate(facing, 90);
-    const Vec2 eye = ToCanvas(s.head + facing * 5.0f + upHead * 0.5f);
-    const Vec2 brow = ToCanvas(s.head + facing * 4.5f + upHead * 2.5f);
-    for (const Vec2 p : { eye, eye + Vec2 { 0, 1 }, brow, brow + Vec2 { 1, 0 }, brow - Vec2 { 1, 0 } }) {
+    // under the headband, which stands in for the brow
+    const Vec2 eye = ToCanvas(s.head + facing * 5.0f - upHead * 1.5f);
+    const Vec2 mouth = ToCanvas(s.head + facing * 6.5f - upHead * 5.5f);
+    for (const Vec2 p : { eye, eye + Vec2 { 0, 1 }, mouth }) {
         const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
         if (canvas.Inside(x, y) && canvas.At(x, y) != kClear)
             canvas.At(x, y) = kOutline;
@@ -110,10 +111,10 @@ const ColourScheme &FirstFighterColours()
 
 const ColourScheme &SecondFighterColours()
 {
-    // blue jacket, sand trousers, fair hair, gold headband
+    // blue jacket, sand trousers, fair hair, red headband
     static const ColourScheme scheme { {
         { 176, 118, 78 }, { 36, 96, 200 }, { 196, 176, 128 }, { 40, 132, 72 },
-        { 44, 44, 56 }, { 226, 190, 96 }, { 120, 24, 28 }, { 250, 200, 40 } } };
+        { 44, 44, 56 }, { 226, 190, 96 }, { 120, 24, 28 }, { 214, 40, 48 } } };
     return scheme;
 }
 // clang-format on

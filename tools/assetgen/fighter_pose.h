@@ -10,11 +10,14 @@ namespace tarn::assetgen {
 
 // Every fighter frame has one size, so the body keeps its place whichever frame is drawn and the
 // mirrored frames of the second fighter line up the same way. The body's centre line stands at
-// kAnchorX, leaving room behind it for the knock-out fall; its feet end on the bottom row, which
-// the game puts at the ground line.
-constexpr int kFrameWidth = 152;
+// kAnchorX: 40 columns behind it for the knock-out fall, 64 in front for the strikes. Mirrored,
+// the second fighter's centre is 24 columns further from its frame's left edge than the first
+// fighter's, so at the closest the walk allows (left edges 20 apart) the two stand 44 apart:
+// clear of each other, within reach of a strike. Standing at x 230, the second fighter's centre
+// is at 294, on screen. The feet end on the bottom row, which the game puts on the ground line.
+constexpr int kFrameWidth = 105;
 constexpr int kFrameHeight = 104;
-constexpr int kAnchorX = 54;
+constexpr int kAnchorX = 40;
 
 // Bone lengths and radii in pixels.
 struct Build {

@@ -45,7 +45,13 @@ int main(int argc, char **argv)
             { "GRUNDA", &data.firstBank, &data.firstPalette, { { kBackgroundFile, &data.background } } },
             { "GRUNDAB", &data.secondBank, &data.secondPalette, { { kBackgroundFile, &data.background } } },
         };
-        if (!WriteFile(argv[3], MakeContactSheet(banks))) {
+        // The match as it starts, and two strikes landing at close range.
+        const std::vector<SheetScene> scenes {
+            { &banks[0], kBackgroundSprite, -200, { { &banks[0], 9, 0, 80 }, { &banks[1], 9, 230, 80 } } },
+            { &banks[0], kBackgroundSprite, -120, { { &banks[0], 31, 80, 80 }, { &banks[1], 36, 105, 80 } } },
+            { &banks[0], kBackgroundSprite, -40, { { &banks[0], 34, 100, 80 }, { &banks[1], 26, 125, 80 } } },
+        };
+        if (!WriteFile(argv[3], MakeContactSheet(banks, scenes))) {
             std::fprintf(stderr, "assetgen: cannot write %s\n", argv[3]);
             return 1;
         }
