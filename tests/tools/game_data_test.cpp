@@ -122,9 +122,28 @@ TEST(GameData, SceneIsAKeyedGifOfTheScrollRange)
     const SprFrameSpec &frame = Data().firstBank[kBackgroundSprite];
     EXPECT_EQ(frame.width, image.width);
     EXPECT_EQ(frame.height, image.height);
-    // the colour key is never painted, so the whole scene is drawn
+    // The copy skips pixels equal to the key's display pixel: no pixel of the scene may be the
+    // key or share its pixel in either 16-bit layout.
+    const size_t colours = size_t { 1 } << image.bitsPerPixel;
+    ASSERT_LT(frame.keyIndex, colours);
+    auto pixel565 = [&](size_t i) {
+        const uint8_t *c = image.palette + i * 3;
+        return (c[0] >> 3) << 11 | (c[1] >> 2) << 5 | c[2] >> 3;
+    };
+    auto pixel555 = [&](size_t i) {
+        const uint8_t *c = image.palette + i * 3;
+        return (c[0] >> 3) << 10 | (c[1] >> 3) << 5 | c[2] >> 3;
+    };
+    std::vector<bool> used(colours);
     for (uint32_t i = 0; i < image.width * image.height; ++i)
-        ASSERT_NE(image.pixels[i], frame.keyIndex) << "pixel " << i;
+        used[image.pixels[i]] = true;
+    EXPECT_FALSE(used[frame.keyIndex]);
+    for (size_t i = 0; i < colours; ++i) {
+        if (!used[i])
+            continue;
+        EXPECT_NE(pixel565(i), pixel565(frame.keyIndex)) << "colour " << i;
+        EXPECT_NE(pixel555(i), pixel555(frame.keyIndex)) << "colour " << i;
+    }
 }
 
 } // namespace

@@ -127,6 +127,7 @@ IndexedPicture DrawBackground()
     scene.width = kSceneWidth;
     scene.height = kSceneHeight;
     scene.pixels.assign(static_cast<size_t>(kSceneWidth) * kSceneHeight, 0);
+    scene.palette.push_back({ 255, 0, 255 }); // kSceneKeyIndex
 
     const Ramp sky(scene, 28, { { 34, 52, 112 }, { 92, 104, 168 }, { 214, 140, 136 }, { 252, 206, 150 } });
     const Ramp cloud(scene, 8, { { 150, 110, 150 }, { 236, 170, 160 }, { 255, 236, 210 } });

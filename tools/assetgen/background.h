@@ -11,8 +11,9 @@ constexpr int kSceneHeight = 200;
 // The row below the fighters' feet: the game draws them from y = 80, and their frames end on the
 // bottom row, so the arena's front edge lies here.
 constexpr int kGroundLine = 80 + 104;
-// A palette index the scene never uses, for the picture frame's colour key.
-constexpr uint8_t kSceneKeyIndex = 255;
+// The picture frame's colour key: palette entry 0, a magenta that no pixel of the scene uses and
+// whose 16-bit pixel no other colour of the scene shares, so the whole scene is drawn.
+constexpr uint8_t kSceneKeyIndex = 0;
 
 IndexedPicture DrawBackground();
 

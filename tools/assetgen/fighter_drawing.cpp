@@ -59,6 +59,7 @@ std::vector<Shape> Head(const Skeleton &s)
         Part(s.head + back * 8.0f + upHead * 2.0f, s.head + back * 15.0f - upHead * 4.0f, 1.6f, 1.2f, kBand),
         Part(s.head + back * 8.0f + upHead * 2.0f, s.head + back * 13.0f - upHead * 7.0f, 1.5f, 1.1f, kBand),
         Part(s.head, s.head, kBuild.headRadius, kBuild.headRadius, kSkin),
+        // the jaw, so the face reads in profile
         Part(s.head + facing * 7.0f - upHead * 2.0f, s.head + facing * 7.5f - upHead * 4.5f, 2.2f, 2.0f, kSkin),
     };
     Shape hair = Part(s.head, s.head, kBuild.headRadius, kBuild.headRadius, kHair);

@@ -56,6 +56,7 @@ GameData MakeGameData()
     data.secondPalette = FighterPalette(SecondFighterColours());
     data.background = DrawBackground();
     data.music = ComposeTheme();
+    data.effects = SynthesiseSoundEffects();
     return data;
 }
 

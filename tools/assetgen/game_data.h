@@ -1,6 +1,7 @@
 // game_data.h -- everything the game reads, made from code: banks, palettes, scene, music, effects
 #pragma once
 
+#include "tools/assetgen/sound_effects.h"
 #include "tools/formats/indexed_picture.h"
 #include "tools/formats/spr_writer.h"
 #include "tools/formats/xm_writer.h"
@@ -19,6 +20,7 @@ struct GameData {
     PaletteSpec firstPalette, secondPalette;
     IndexedPicture background;
     XmModuleSpec music;
+    std::vector<SoundEffect> effects; // by effect number
 };
 
 struct GameFile {
@@ -29,7 +31,7 @@ struct GameFile {
 GameData MakeGameData();
 
 // The files in the order they are written: GRUNDA.SPR, GRUNDA.PAL, GRUNDAB.SPR, GRUNDAB.PAL,
-// the scene's GIF and TEMA1.XM.
+// the scene's GIF and TEMA1.XM. The effects join as SFX.DAT when the effect bank has a writer.
 std::vector<GameFile> EncodeGameFiles(const GameData &data);
 
 } // namespace tarn::assetgen
