@@ -160,7 +160,7 @@ IndexedPicture DrawBackground()
                     v = 0.08f;
                 out = wall.Pick(v, x, y);
             } else if (y >= kArenaTop + 6) {
-                // paving in perspective: joints run towards a vanishing point high above the castle
+                // paving seen at a slant: its joints run towards a vanishing point high above the castle
                 const float depth = (fy - kArenaTop) / (kGroundLine - kArenaTop);
                 const float across = (fx - 320) / (0.45f + 0.55f * depth);
                 const int row = static_cast<int>(std::sqrt(depth) * 5.0f);

@@ -113,7 +113,7 @@ std::vector<uint8_t> WriteGif(const IndexedPicture &picture)
     out.U16Le(picture.height);
     out.U8(0x80 | (bits - 1) << 4 | (bits - 1)); // global table, its colour resolution and size
     out.U8(0); // background colour
-    out.U8(0); // aspect ratio
+    out.U8(0); // pixel shape: square
     for (size_t i = 0; i < (size_t { 1 } << bits); ++i) {
         if (i < picture.palette.size())
             out.Bytes(picture.palette[i]);
