@@ -1,0 +1,37 @@
+// game_data.h -- everything the game reads, made from code: banks, palettes, scene, music, effects
+#pragma once
+
+#include "tools/assetgen/sound_effects.h"
+#include "tools/formats/indexed_picture.h"
+#include "tools/formats/spr_writer.h"
+#include "tools/formats/xm_writer.h"
+
+#include <string>
+#include <vector>
+
+namespace tarn::assetgen {
+
+// The sprite number of the scene in the first bank, and the picture file it names.
+constexpr int kBackgroundSprite = 24;
+constexpr const char *kBackgroundFile = "GRUNDA.GIF";
+
+struct GameData {
+    std::vector<SprFrameSpec> firstBank, secondBank; // indexed by sprite number
+    PaletteSpec firstPalette, secondPalette;
+    IndexedPicture background;
+    XmModuleSpec music;
+    std::vector<SoundEffect> effects; // by effect number
+};
+
+struct GameFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+GameData MakeGameData();
+
+// The files in the order they are written: GRUNDA.SPR, GRUNDA.PAL, GRUNDAB.SPR, GRUNDAB.PAL,
+// the scene's GIF and TEMA1.XM. The effects join as SFX.DAT when the effect bank has a writer.
+std::vector<GameFile> EncodeGameFiles(const GameData &data);
+
+} // namespace tarn::assetgen

@@ -1,0 +1,10 @@
+// music.h -- "TEMA1.XM": the theme, composed as patterns over synthesised instruments
+#pragma once
+
+#include "tools/formats/xm_writer.h"
+
+namespace tarn::assetgen {
+
+XmModuleSpec ComposeTheme();
+
+} // namespace tarn::assetgen
