@@ -9,10 +9,48 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
+
+// Allocations are counted in this binary, except under a sanitizer, which owns operator new.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TARN_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TARN_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef TARN_COUNT_ALLOCATIONS
+#define TARN_COUNT_ALLOCATIONS 1
+#endif
+
+namespace {
+std::atomic<long> allocations { 0 };
+} // namespace
+
+#if TARN_COUNT_ALLOCATIONS
+// These new and delete are a matching malloc/free pair, whatever the compiler assumes of them.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void *operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void *p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
 
 namespace tarn {
 namespace {
@@ -401,6 +439,28 @@ TEST_F(SoundFixture, RefillWithoutALockSkipsTheBlockButKeepsTime)
     int16_t sample;
     std::memcpy(&sample, played.data() + 3 * sound.blockBytes, 2);
     EXPECT_EQ(sample, 20 * 32);
+}
+
+// The refill runs on the streaming thread every 1/16 s: it allocates nothing, whether it writes
+// its block or skips it.
+TEST_F(SoundFixture, RefillAllocatesNothing)
+{
+    if (!TARN_COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "allocations are counted only without a sanitizer";
+    ASSERT_EQ(SoundInit(sound, inner, platform.system), 0);
+    std::vector<int8_t> data(4096, 7);
+    const SampleRecord record { uint32_t(data.size()), 0, uint32_t(data.size()), 30000, LOOP_FORWARD, data.data() };
+    for (int i = 0; i < kEffectVoices; ++i)
+        sound.mixer->PlaySample(&record, uint16_t(i * 8), 64);
+    std::lock_guard lock(sound.mutex);
+    const long before = allocations.load();
+    for (int refill = 0; refill < 8; ++refill) {
+        inner.failLock = refill % 4 == 3;
+        RefillNextHalf(sound);
+    }
+    EXPECT_EQ(allocations.load(), before);
+    EXPECT_EQ(sound.skippedBlocks, 2u);
+    inner.failLock = false;
 }
 
 } // namespace
