@@ -144,8 +144,12 @@ void HeadlessAudioDevice::BeforeAdvance(uint32_t nowMs, uint32_t deltaMs)
             framesPlayed += (next - cursor) / format.BytesPerFrame();
             cursor = next == buffer.size() ? 0 : next;
             ++notifications;
+            resetsNeeded = resetsAtPlay + notifications;
         }
+        // The refill happens at the boundary itself: time moves on only once it is over, so a
+        // game-thread call right after this clock read never races it.
         notify->Set();
+        notify->WaitForResets(resetsNeeded, [this] { return !playing.load(); });
     }
 }
 

@@ -12,10 +12,10 @@
 namespace tarn {
 
 // The device consumes its looping buffer as the virtual clock moves: whenever time is about to
-// pass the moment the cursor reaches a notification offset, it first waits until the refill asked
-// for by the previous notification is over (the refilling thread resets the event as its last
-// step), then keeps the bytes just played, moves the cursor and sets the event. Game-thread calls
-// and refills thus interleave the same way on every run.
+// pass the moment the cursor reaches a notification offset, it keeps the bytes just played, moves
+// the cursor, sets the event and waits until that refill is over (the refilling thread resets the
+// event as its last step) before time goes on. Game-thread calls and refills thus interleave the
+// same way on every run.
 class HeadlessAudioDevice final : public AudioDevice, public ClockListener {
 public:
     explicit HeadlessAudioDevice(HeadlessClock &clock);

@@ -62,7 +62,7 @@ TEST_F(AudioFixture, EveryHalfPlayedIsTheRefillThatPrecededIt)
         EXPECT_EQ(played[block * kHalf], block == 0 ? 128 : block) << "block " << block;
 }
 
-TEST_F(AudioFixture, NothingPlaysBeforePlayAndTimeWaitsForTheRefill)
+TEST_F(AudioFixture, NothingPlaysBeforePlayAndTimeWaitsForEachRefill)
 {
     platform.clock.SleepMs(100);
     EXPECT_TRUE(device.Played().empty());
@@ -73,22 +73,37 @@ TEST_F(AudioFixture, NothingPlaysBeforePlayAndTimeWaitsForTheRefill)
         platform.clock.SleepMs(kHalf);
         passed = true;
     });
-    // The first boundary waits until the refill asked for at play start is over: the refilling
-    // thread's last step is the reset of the event.
+    // Time stops at the boundary until the refill asked for at play start is over (the refilling
+    // thread's last step is the reset of the event), and again until the refill asked for at the
+    // boundary itself is over.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(passed.load());
     event.Reset();
-    game.join();
+    while (!event.IsSet())
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(passed.load());
     EXPECT_EQ(device.Played().size(), kHalf);
     EXPECT_EQ(device.PlayCursor(), kHalf);
-    EXPECT_TRUE(event.IsSet());
+    event.Reset();
+    game.join();
+    EXPECT_TRUE(passed.load());
 }
 
 TEST_F(AudioFixture, WavFileHoldsThePlayedBytes)
 {
+    std::atomic<bool> stop { false };
+    std::thread refills([&] {
+        while (!stop.load()) {
+            if (event.IsSet())
+                event.Reset();
+            std::this_thread::yield();
+        }
+    });
     ASSERT_TRUE(device.Play());
-    event.Reset();
     platform.clock.SleepMs(kHalf);
+    stop = true;
+    refills.join();
     const std::string path = ::testing::TempDir() + "tarn_audio.wav";
     ASSERT_TRUE(device.WriteWav(path));
     std::ifstream file(path, std::ios::binary);

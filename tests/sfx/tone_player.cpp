@@ -1,0 +1,111 @@
+// tone_player.cpp -- the stand-in music player of the sound calls' tests
+#include "tests/sfx/tone_player.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace tarn {
+namespace {
+
+std::atomic<int> loads { 0 };
+
+constexpr uint32_t kWaveBytes = 64;
+
+bool LoadTone(Mixer &, std::FILE *file, XmModule &module, std::string &reason)
+{
+    ++loads;
+    char magic[4] = {};
+    if (std::fread(magic, 1, 4, file) != 4 || std::memcmp(magic, "TONE", 4) != 0) {
+        reason = "not a tone file";
+        return false;
+    }
+    auto sample = std::make_unique<XmSample>();
+    sample->length = kWaveBytes;
+    sample->loopStart = 0;
+    sample->loopLast = kWaveBytes - 1;
+    sample->type = LOOP_FORWARD;
+    sample->data = std::make_unique<uint8_t[]>(kWaveBytes + 1); // one zero sample after the data
+    for (uint32_t i = 0; i < kWaveBytes; ++i)
+        sample->data[i] = static_cast<uint8_t>(i < kWaveBytes / 2 ? 60 : -60);
+    auto instrument = std::make_unique<XmInstrument>();
+    instrument->sampleCount = 1;
+
+    module.modeFlags = XM_LINEAR;
+    module.channelCount = 1;
+    module.songLength = 1000;
+    module.orders = std::make_unique<uint32_t[]>(module.songLength);
+    module.channels = std::make_unique<XmChannel[]>(1);
+    XmChannel &channel = module.channels[0];
+    channel.sample = sample.get();
+    channel.instrument = instrument.get();
+    instrument->samples[0] = std::move(sample);
+    module.instruments[0] = std::move(instrument);
+    module.instrumentCount = 1;
+    return true;
+}
+
+void ToneTick(Mixer &mixer)
+{
+    XmModule &module = *mixer.currentPlayer;
+    if (++module.row == kToneRowsPerPattern) {
+        module.row = 0;
+        module.position = (module.position + 1) % module.songLength;
+    }
+    XmChannel &channel = module.channels[0];
+    channel.volume = static_cast<uint8_t>(16 + 16 * (module.row % 4));
+}
+
+int32_t AttachTone(Mixer &mixer, XmModule &module)
+{
+    if (module.playing)
+        return -1;
+    const auto slot = std::find(mixer.players.begin(), mixer.players.end(), nullptr);
+    module.playing = 1;
+    module.position = 0;
+    module.row = 0;
+    module.tickSamples = ((mixer.outputRate * 5) / 125) >> 1;
+    if (mixer.formatFlags & MIXER_STEREO)
+        module.tickSamples *= 2;
+    module.tickSamplesDone = module.tickSamples;
+    XmChannel &channel = module.channels[0];
+    channel.flags = VOICE_ACTIVE;
+    channel.period = 4608; // 8363 Hz
+    channel.volume = 64;
+    channel.envVolume = 64;
+    channel.envPan = 32;
+    channel.pan = 96;
+    channel.fadeVolume = 65536;
+    channel.loopEnd = kWaveBytes - 1;
+    if (slot == mixer.players.end())
+        return -1;
+    *slot = &module;
+    mixer.playerTicks[slot - mixer.players.begin()] = ToneTick;
+    return static_cast<int32_t>(slot - mixer.players.begin());
+}
+
+void GetTonePosition(Mixer &mixer, int32_t slot, int32_t &position, int32_t &pattern, int32_t &row)
+{
+    const XmModule *module = mixer.players[slot];
+    if (!module)
+        return;
+    position = static_cast<int32_t>(module->position);
+    pattern = static_cast<int32_t>(module->orders[module->position]);
+    row = static_cast<int32_t>(module->row);
+}
+
+void SetToneVolume(Mixer &mixer, int32_t slot, int32_t volume)
+{
+    if (XmModule *module = mixer.players[slot])
+        module->globalVolume.store(static_cast<uint32_t>(std::clamp(volume, 0, 64)));
+}
+
+const MusicPlayer kTonePlayer { LoadTone, AttachTone, GetTonePosition, SetToneVolume };
+
+} // namespace
+
+const MusicPlayer &TonePlayer() { return kTonePlayer; }
+
+int ToneLoads() { return loads.load(); }
+
+} // namespace tarn
