@@ -14,21 +14,28 @@ namespace {
 
 using namespace tarn;
 
-constexpr int kRepeats = 7;
-constexpr int kBlits = 20000;
+constexpr int kRepeats = 25;
+constexpr int kBlits = 4000;
 
-// The fastest of kRepeats runs of kBlits calls, in seconds per call.
-template <typename Draw> double SecondsPerCall(Draw draw)
+// Seconds per call of `draw`, one run of kBlits calls.
+template <typename Draw> double TimeRun(Draw draw)
 {
-    double best = 1e9;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBlits; ++i)
+        draw();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / kBlits;
+}
+
+// The fastest of kRepeats runs of each, the two taking turns so that a busy moment of the machine
+// slows both alike.
+template <typename Ours, typename Peer> void TimeBoth(Ours ours, Peer peer, double &oursSeconds, double &peerSeconds)
+{
+    oursSeconds = peerSeconds = 1e9;
     for (int r = 0; r < kRepeats; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kBlits; ++i)
-            draw();
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        best = std::min(best, elapsed.count() / kBlits);
+        oursSeconds = std::min(oursSeconds, TimeRun(ours));
+        peerSeconds = std::min(peerSeconds, TimeRun(peer));
     }
-    return best;
 }
 
 double Median(std::vector<double> values)
@@ -88,16 +95,16 @@ int main()
     std::printf("%-24s %12s %12s %8s\n", "case", "ours_s", "peer_s", "speedup");
     std::vector<double> opaque, blends;
     BeginDrawing(display);
+    double ours = 0, peer = 0;
     for (const auto &place : places) {
         // SDL's blit of the same sprite at the same place, opaque: the reference speed for all modes.
-        const double peer = SecondsPerCall([&] {
+        auto peerBlit = [&] {
             SDL_Rect at { place.x, place.y, 0, 0 };
             SDL_BlitSurface(sprite, nullptr, dest, &at);
-        });
+        };
         // The same pixels on both sides before timing.
         std::memset(dest->pixels, 0, static_cast<size_t>(dest->pitch) * dest->h);
-        SDL_Rect at { place.x, place.y, 0, 0 };
-        SDL_BlitSurface(sprite, nullptr, dest, &at);
+        peerBlit();
         for (int y = 0; y < 200; ++y)
             std::memset(display.lockPointer + y * display.lockPitch, 0, 640);
         bank.DrawFrame(display, 0, place.x, place.y, 0);
@@ -108,8 +115,10 @@ int main()
                 std::fprintf(stderr, "blit_peers: %s: the pictures differ in row %d\n", place.name, y);
                 return 1;
             }
+        // Warm both up (caches, the processor's clock) before the first timing of this place.
+        TimeBoth([&] { bank.DrawFrame(display, 0, place.x, place.y, 0); }, peerBlit, ours, peer);
         for (const auto &mode : modes) {
-            const double ours = SecondsPerCall([&] { bank.DrawFrame(display, 0, place.x, place.y, mode.effect); });
+            TimeBoth([&] { bank.DrawFrame(display, 0, place.x, place.y, mode.effect); }, peerBlit, ours, peer);
             char name[64];
             std::snprintf(name, sizeof name, "%s-%s", mode.name, place.name);
             std::printf("%-24s %12.3e %12.3e %8.2f\n", name, ours, peer, peer / ours);

@@ -166,6 +166,7 @@ void SpriteBank::Free()
     pictureCount = 0;
     frames.reset();
     frameCount = 0;
+    readyData.reset();
 }
 
 void SpriteBank::Load(DisplayState &display, const char *fileName)
@@ -249,6 +250,7 @@ void SpriteBank::Load(DisplayState &display, const char *fileName)
     if (convertCells)
         ConvertCells(count);
     BuildFrameTable(count, slots.get());
+    MakeReadyStreams();
 }
 
 void SpriteBank::LoadPicture(DisplayState &display, const std::string &picturePath)
@@ -403,6 +405,75 @@ void SpriteBank::BuildFrameTable(uint32_t count, const uint8_t *slots)
         }
         frame.record = record;
         frames[i] = frame;
+    }
+}
+
+namespace {
+
+// Copies a checked stream of 1-byte cells with each cell replaced by its 16-bit pixel from `row`
+// (little-endian), into `out` when given; gives the bytes the copy takes.
+size_t MakeReadyStream(const uint8_t *in, uint64_t cells, const uint16_t *row, uint8_t *out)
+{
+    size_t size = 0;
+    auto put = [&](uint8_t byte) {
+        if (out)
+            out[size] = byte;
+        ++size;
+    };
+    auto putCount = [&](const uint8_t *from, const uint8_t *to) {
+        while (from != to)
+            put(*from++);
+    };
+    uint64_t remaining = cells;
+    while (remaining > 0) {
+        const uint8_t *countStart = in;
+        const uint32_t skip = ReadRunCount(in);
+        putCount(countStart, in);
+        remaining -= skip;
+        if (remaining == 0)
+            break;
+        countStart = in;
+        const uint32_t copy = ReadRunCount(in);
+        putCount(countStart, in);
+        for (uint32_t i = 0; i < copy; ++i) {
+            const uint16_t pixel = row[*in++];
+            put(static_cast<uint8_t>(pixel));
+            put(static_cast<uint8_t>(pixel >> 8));
+        }
+        remaining -= copy;
+    }
+    return size;
+}
+
+} // namespace
+
+void SpriteBank::MakeReadyStreams()
+{
+    // Two passes over the drawable frames: the size of every ready stream, then one block for all
+    // of them. Without the block the blitters look every cell up, with the same picture.
+    for (int pass = 0; pass < 2; ++pass) {
+        size_t total = 0;
+        for (uint32_t i = 0; i < frameCount; ++i) {
+            SpriteFrame &frame = frames[i];
+            const bool drawable = frame.type == FRAME_RUN_LENGTH_INDEXED || frame.type == FRAME_RUN_LENGTH_OPAQUE_ONLY;
+            if (!frame.record || !drawable || frame.palette >= paletteCount || !colourTables[frame.palette])
+                continue;
+            const ColourTable &table = *colourTables[frame.palette];
+            const uint64_t cells = uint64_t { frame.width } * frame.height;
+            const int modes = frame.type == FRAME_RUN_LENGTH_INDEXED && table.rows == kShadedRows ? 4 : 1;
+            for (int mode = 0; mode < modes; ++mode) {
+                const uint16_t *row = table.entries + size_t { table.colours } * kFullBrightnessRows[mode];
+                uint8_t *out = pass == 1 ? readyData.get() + total : nullptr;
+                total += MakeReadyStream(frame.pixels, cells, row, out);
+                if (out)
+                    frame.ready.streams[mode] = out;
+            }
+        }
+        if (pass == 0) {
+            readyData.reset(total ? new (std::nothrow) uint8_t[total] : nullptr);
+            if (!readyData)
+                return;
+        }
     }
 }
 

@@ -31,6 +31,16 @@ constexpr uint8_t FRAME_PICTURE = 8;
 constexpr uint8_t FRAME_PLAIN_INDEXED_ALT = 20;
 constexpr uint8_t FRAME_RUN_LENGTH_OPAQUE_ONLY = 21; // drawn only with effect 0
 
+// The colour row of full brightness in each mode (opaque, three-quarter, half, quarter).
+constexpr int kFullBrightnessRows[4] = { 0, 7, 5, 3 };
+
+// A drawable run-length frame's stream with its cells replaced by the 16-bit pixels of each mode's
+// full-brightness row, made at load time so that the common case only copies or blends pixels;
+// null where not made (a plain palette has only row 0, type 21 draws only opaque).
+struct ReadyStreams {
+    const uint8_t *streams[4] = {};
+};
+
 // A frame record as the loader checked it. Only valid frames are ever handed out: their header
 // and pixel data lie inside the file, and a run-length stream covers exactly width x height cells
 // inside it.
@@ -43,6 +53,7 @@ struct SpriteFrame {
     uint8_t cellBytes = 1; // 2 for types 2 and 3
     bool runLength = false; // a checked run-length stream (types 1, 3, 5, 21)
     const uint8_t *pixels = nullptr; // the pixel data behind the header
+    ReadyStreams ready; // drawable run-length frames only
     // Picture frames.
     uint16_t sourceX = 0;
     uint16_t sourceY = 0;
@@ -66,6 +77,7 @@ struct SpriteBank {
     std::array<std::unique_ptr<ColourTable>, kMaxPictures> pictureColourTables;
     uint32_t pictureCount = 0;
 
+    std::unique_ptr<uint8_t[]> readyData; // the ready streams of every frame
     std::unique_ptr<SpriteFrame[]> frames; // one per frame number
     uint32_t frameCount = 0;
 
@@ -109,6 +121,7 @@ private:
     void LoadPalettes(DisplayState &display, const std::string &paletteName);
     void ConvertCells(uint32_t count);
     void BuildFrameTable(uint32_t count, const uint8_t *slots);
+    void MakeReadyStreams();
     void NoteError(SpriteBankError e);
     void NoteFrame(SpriteBankError e);
 };

@@ -39,33 +39,92 @@ TARN_ALWAYS_INLINE uint32_t Load32(const uint8_t *p)
 }
 TARN_ALWAYS_INLINE void Store32(uint8_t *p, uint32_t v) { std::memcpy(p, &v, 4); }
 
-// Writes `count` cells (1-byte palette indexes at `cells`) as 16-bit pixels at `dest` through the
-// colour row `colours`. A destination that is not 4-byte aligned takes one pixel alone first;
-// then pixels go in pairs as one 32-bit value (first pixel in the low half); an odd last pixel
-// goes alone.
-template <BlitMode M>
-TARN_ALWAYS_INLINE void WriteCells(uint8_t *TARN_RESTRICT dest, const uint8_t *TARN_RESTRICT cells, uint32_t count,
-    const uint16_t *TARN_RESTRICT colours, const BlendMasks &masks)
+// Copies `bytes` (an even number, at least 2) of ready pixels. Runs are short, tens of pixels: a
+// call to memcpy costs more than the copy, so the run is moved in 16-byte blocks with a last
+// block that may overlap the one before (writing the same pixels twice), and shorter runs as two
+// overlapping halves.
+TARN_ALWAYS_INLINE void CopyPixels(uint8_t *TARN_RESTRICT dest, const uint8_t *TARN_RESTRICT source, size_t bytes)
 {
-    if ((reinterpret_cast<uintptr_t>(dest) & 2) != 0) {
-        Store16(dest, Blend<M>(colours[*cells], M == BlitMode::Opaque ? 0 : Load16(dest), masks));
-        dest += 2;
-        ++cells;
-        --count;
+    auto move = [](uint8_t *to, const uint8_t *from, auto block) {
+        std::memcpy(&block, from, sizeof block);
+        std::memcpy(to, &block, sizeof block);
+    };
+    struct Block16 {
+        uint64_t low, high;
+    };
+    if (bytes >= 16) {
+        size_t done = 0;
+        for (; done + 16 <= bytes; done += 16)
+            move(dest + done, source + done, Block16 {});
+        if (done < bytes)
+            move(dest + bytes - 16, source + bytes - 16, Block16 {});
+    } else if (bytes >= 8) {
+        move(dest, source, uint64_t {});
+        move(dest + bytes - 8, source + bytes - 8, uint64_t {});
+    } else if (bytes >= 4) {
+        move(dest, source, uint32_t {});
+        move(dest + bytes - 4, source + bytes - 4, uint32_t {});
+    } else {
+        move(dest, source, uint16_t {});
     }
-    for (; count >= 2; count -= 2, dest += 4, cells += 2) {
-        const uint32_t source = colours[cells[0]] | uint32_t { colours[cells[1]] } << 16;
-        Store32(dest, Blend<M>(source, M == BlitMode::Opaque ? 0 : Load32(dest), masks));
-    }
-    if (count != 0)
-        Store16(dest, Blend<M>(colours[*cells], M == BlitMode::Opaque ? 0 : Load16(dest), masks));
 }
 
-// The inner loop of one mode and one clipping.
+// Where a loop's cells come from: 1-byte palette indexes looked up in a colour row, or 16-bit
+// pixels made ready at load time from the row the effect selects (the common full-brightness
+// case), which are only copied or blended. Both write a pixel that is not 4-byte aligned alone
+// first, then pairs as one 32-bit value (first pixel in the low half), then an odd last pixel.
+struct IndexedCells {
+    static constexpr uint32_t kCellBytes = 1;
+
+    template <BlitMode M>
+    static TARN_ALWAYS_INLINE void Write(uint8_t *TARN_RESTRICT dest, const uint8_t *TARN_RESTRICT cells,
+        uint32_t count, const uint16_t *TARN_RESTRICT colours, const BlendMasks &masks)
+    {
+        if ((reinterpret_cast<uintptr_t>(dest) & 2) != 0) {
+            Store16(dest, Blend<M>(colours[*cells], M == BlitMode::Opaque ? 0 : Load16(dest), masks));
+            dest += 2;
+            ++cells;
+            --count;
+        }
+        for (; count >= 2; count -= 2, dest += 4, cells += 2) {
+            const uint32_t source = colours[cells[0]] | uint32_t { colours[cells[1]] } << 16;
+            Store32(dest, Blend<M>(source, M == BlitMode::Opaque ? 0 : Load32(dest), masks));
+        }
+        if (count != 0)
+            Store16(dest, Blend<M>(colours[*cells], M == BlitMode::Opaque ? 0 : Load16(dest), masks));
+    }
+};
+
+struct ReadyPixels {
+    static constexpr uint32_t kCellBytes = 2;
+
+    template <BlitMode M>
+    static TARN_ALWAYS_INLINE void Write(uint8_t *TARN_RESTRICT dest, const uint8_t *TARN_RESTRICT cells,
+        uint32_t count, const uint16_t *, const BlendMasks &masks)
+    {
+        if constexpr (M == BlitMode::Opaque) {
+            CopyPixels(dest, cells, size_t { count } * 2);
+            return;
+        }
+        if ((reinterpret_cast<uintptr_t>(dest) & 2) != 0) {
+            Store16(dest, Blend<M>(Load16(cells), Load16(dest), masks));
+            dest += 2;
+            cells += 2;
+            --count;
+        }
+        for (; count >= 2; count -= 2, dest += 4, cells += 4)
+            Store32(dest, Blend<M>(Load32(cells), Load32(dest), masks));
+        if (count != 0)
+            Store16(dest, Blend<M>(Load16(cells), Load16(dest), masks));
+    }
+};
+
+// The inner loop of one cell source, one mode and one clipping.
 //
-// Data: the run-length stream of a frame `fullWidth` cells wide, 1-byte palette indexes, positioned
-// by FindFirstVisibleRow at the first visible row (`state`). `dest` is the screen address of the
-// first visible column (frame column `leftCut`) in that row; rows are `pitch` bytes apart.
+// Data: the run-length stream of a frame `fullWidth` cells wide (cells of Source::kCellBytes
+// bytes), positioned by FindFirstVisibleRow at the first visible row (`state`). `dest` is the
+// screen address of the first visible column (frame column `leftCut`) in that row; rows are
+// `pitch` bytes apart.
 // Units: columns and counts in cells (= pixels), addresses in bytes, 2 per pixel.
 // Invariants: `column` is the frame column of the next cell in the current row (0 <= column <
 // fullWidth); `row` is the screen address of frame column `leftCut` of the current row; `rows`
@@ -73,10 +132,11 @@ TARN_ALWAYS_INLINE void WriteCells(uint8_t *TARN_RESTRICT dest, const uint8_t *T
 // 0, before reading a count of a row that is not drawn. Visible columns are [leftCut, fullWidth -
 // rightCut); runs are cut to them once per run and row, never per pixel. The stream covers the
 // frame exactly (checked at load), so counts and cells are read without tests.
-template <BlitMode M, ColumnClip C>
+template <typename Source, BlitMode M, ColumnClip C>
 void BlitRows(uint8_t *dest, int32_t pitch, RunState state, uint32_t rows, uint32_t fullWidth, uint32_t leftCut,
     uint32_t rightCut, const uint16_t *colours, BlendMasks masks)
 {
+    constexpr uint32_t kBytes = Source::kCellBytes;
     const uint32_t visibleEnd = fullWidth - rightCut;
     const uint8_t *stream = state.stream;
     uint8_t *row = dest;
@@ -105,8 +165,9 @@ void BlitRows(uint8_t *dest, int32_t pitch, RunState state, uint32_t rows, uint3
             if constexpr (ClipsRight(C))
                 to = std::min(to, visibleEnd);
             if (C == ColumnClip::Whole || from < to)
-                WriteCells<M>(row + 2 * (from - leftCut), stream + (from - column), to - from, colours, masks);
-            stream += piece;
+                Source::template Write<M>(
+                    row + 2 * (from - leftCut), stream + (from - column) * kBytes, to - from, colours, masks);
+            stream += piece * kBytes;
             column += piece;
             count -= piece;
             if (column == fullWidth) {
@@ -124,14 +185,17 @@ void BlitRows(uint8_t *dest, int32_t pitch, RunState state, uint32_t rows, uint3
 using InnerLoop
     = void (*)(uint8_t *, int32_t, RunState, uint32_t, uint32_t, uint32_t, uint32_t, const uint16_t *, BlendMasks);
 
-// The sixteen inner loops, indexed [mode][clipping]: BlitOpaque, BlitOpaqueClipRight,
-// BlitOpaqueClipLeft, BlitOpaqueClipBoth, then the same for ThreeQuarter, Half and Quarter.
-template <BlitMode M>
-constexpr InnerLoop kModeLoops[4] = { BlitRows<M, ColumnClip::Whole>, BlitRows<M, ColumnClip::Right>,
-    BlitRows<M, ColumnClip::Left>, BlitRows<M, ColumnClip::Both> };
+// The sixteen inner loops of each cell source, indexed [mode][clipping]: BlitOpaque,
+// BlitOpaqueClipRight, BlitOpaqueClipLeft, BlitOpaqueClipBoth, then the same for ThreeQuarter,
+// Half and Quarter.
+template <typename Source, BlitMode M>
+constexpr InnerLoop kModeLoops[4] = { BlitRows<Source, M, ColumnClip::Whole>, BlitRows<Source, M, ColumnClip::Right>,
+    BlitRows<Source, M, ColumnClip::Left>, BlitRows<Source, M, ColumnClip::Both> };
 
-constexpr const InnerLoop *kInnerLoops[4] = { kModeLoops<BlitMode::Opaque>, kModeLoops<BlitMode::ThreeQuarter>,
-    kModeLoops<BlitMode::Half>, kModeLoops<BlitMode::Quarter> };
+template <typename Source>
+constexpr const InnerLoop *kInnerLoops[4]
+    = { kModeLoops<Source, BlitMode::Opaque>, kModeLoops<Source, BlitMode::ThreeQuarter>,
+          kModeLoops<Source, BlitMode::Half>, kModeLoops<Source, BlitMode::Quarter> };
 
 // clang-format off
 // The colour row of each mode and level 1..9 (index level - 1); 9 is full brightness.
@@ -173,14 +237,19 @@ int ColourRow(uint32_t mode, uint32_t level, uint32_t tableRows)
 
 void BlitRunLength(const DisplayState &display, uint8_t *dest, int32_t pitch, const uint8_t *pixels,
     const uint16_t *entries, uint32_t colours, uint32_t tableRows, uint32_t fullWidth, uint32_t fullHeight,
-    uint32_t visibleWidth, uint32_t visibleHeight, uint32_t skipX, uint32_t skipY, uint8_t effect)
+    uint32_t visibleWidth, uint32_t visibleHeight, uint32_t skipX, uint32_t skipY, uint8_t effect,
+    const ReadyStreams *ready)
 {
     if (visibleWidth == 0 || visibleHeight == 0 || skipY >= fullHeight)
         return;
-    const RunState state = FindFirstVisibleRow(pixels, fullWidth, skipY);
-    const int row = ColourRow(effect >> 4, effect & 15, tableRows);
+    const uint32_t mode = effect >> 4;
+    const int row = ColourRow(mode, effect & 15, tableRows);
     if (row == kNoRow)
         return;
+    // Full brightness in each mode has its pixels made ready at load time.
+    const uint8_t *readyStream = ready && row == kFullBrightnessRows[mode] ? ready->streams[mode] : nullptr;
+    const RunState state = readyStream ? FindFirstVisibleRow(readyStream, fullWidth, skipY, 2)
+                                       : FindFirstVisibleRow(pixels, fullWidth, skipY);
     const uint16_t *colourRow
         = row == kBlackRow ? display.blackColourTable.data() : entries + static_cast<size_t>(row) * colours;
 
@@ -199,7 +268,8 @@ void BlitRunLength(const DisplayState &display, uint8_t *dest, int32_t pitch, co
         leftCut = skipX;
         rightCut = fullWidth - visibleWidth - skipX;
     }
-    kInnerLoops[effect >> 4][clip](dest, pitch, state, visibleHeight, fullWidth, leftCut, rightCut, colourRow,
+    const InnerLoop loop = readyStream ? kInnerLoops<ReadyPixels>[mode][clip] : kInnerLoops<IndexedCells>[mode][clip];
+    loop(dest, pitch, state, visibleHeight, fullWidth, leftCut, rightCut, colourRow,
         PairBlendMasks(display.blendMaskHalf, display.blendMaskQuarter));
 }
 

@@ -53,7 +53,7 @@ void SpriteBank::DrawFrame(DisplayState &display, uint32_t frame, int32_t x, int
     uint8_t *dest = display.lockPointer + static_cast<ptrdiff_t>(display.lockPitch) * y + 2 * x;
     BlitRunLength(display, dest, display.lockPitch, record->pixels, table->entries, table->colours, table->rows,
         record->width, record->height, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
-        static_cast<uint32_t>(skipX), static_cast<uint32_t>(skipY), effect);
+        static_cast<uint32_t>(skipX), static_cast<uint32_t>(skipY), effect, &record->ready);
 }
 
 } // namespace tarn
