@@ -24,11 +24,11 @@ SprFrameSpec MakeFigure(uint32_t seed)
             const int dx = x - kFigureWidth / 2;
             bool opaque;
             if (y < 20)
-                opaque = dx * dx + (y - 10) * (y - 10) < 100 + ragged * 6; // head
+                opaque = dx * dx + (y - 10) * (y - 10) < 120 + ragged * 6; // head
             else if (y < 58)
-                opaque = (dx > -20 - ragged && dx < 20 + ragged) && !(dx > -15 && dx < -11) && !(dx > 11 && dx < 15);
+                opaque = (dx > -24 - ragged && dx < 24 + ragged) && !(dx > -17 && dx < -14) && !(dx > 14 && dx < 17);
             else
-                opaque = (dx > -18 && dx < -3 + ragged) || (dx > 3 - ragged && dx < 18); // legs
+                opaque = (dx > -20 && dx < -3 + ragged) || (dx > 3 - ragged && dx < 20); // legs
             frame.cells.push_back(opaque ? static_cast<int>(1 + (x / 3 + y / 5 + next() % 2) % 63) : kTransparent);
         }
     }

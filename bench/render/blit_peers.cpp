@@ -5,9 +5,9 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -92,6 +92,9 @@ int main()
         uint8_t effect;
     } modes[] = { { "opaque", 0x00 }, { "three-quarter", 0x10 }, { "half", 0x20 }, { "quarter", 0x30 } };
 
+    const auto transparent = std::count(figure.cells.begin(), figure.cells.end(), kTransparent);
+    std::printf("figure %d x %d, %d %% transparent\n", bench::kFigureWidth, bench::kFigureHeight,
+        static_cast<int>(100 * transparent / static_cast<long>(figure.cells.size())));
     std::printf("%-24s %12s %12s %8s\n", "case", "ours_s", "peer_s", "speedup");
     std::vector<double> opaque, blends;
     BeginDrawing(display);
