@@ -2,6 +2,7 @@
 #include "engine/render/run_length_blitter.h"
 
 #include "engine/image/run_length.h"
+#include "engine/render/clip_rect.h"
 #include "tests/render/render_fixture.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,33 @@ TEST_F(BlitterTest, TheFourByTwoExampleAndTheClipEdges)
     EXPECT_TRUE(std::equal(background.begin(), background.end(), expected.begin()));
     for (int y = 0; y < kHeight; ++y)
         ASSERT_TRUE(std::equal(Row(y), Row(y) + kWidth, &background[y * kWidth])) << y;
+}
+
+TEST_F(BlitterTest, ReadyPixelsAndTableLookupsDrawTheSamePicture)
+{
+    Prepare(kLayout555, { DrawnFrame(kSprite, 5, 0) }, "");
+    const SpriteFrame &frame = *bank.FindFrame(0);
+    const ColourTable &table = *bank.colourTables[0];
+    for (int mode = 0; mode < 4; ++mode)
+        ASSERT_NE(frame.ready.streams[mode], nullptr) << mode;
+    for (const uint8_t effect : { 0x00, 0x10, 0x20, 0x30, 0x19, 0x39 })
+        for (const int x : { 20, 21, -4, 313 }) {
+            bank.DrawFrame(display, 0, x, 30, effect);
+            std::vector<uint16_t> ready;
+            for (int y = 30; y < 30 + frame.height; ++y)
+                ready.insert(ready.end(), Row(y), Row(y) + kWidth);
+            Restore(0, 30, kWidth, 30 + frame.height);
+            int32_t cx = x, cy = 30, width = frame.width, height = frame.height, skipX = 0, skipY = 0;
+            ASSERT_TRUE(ClipRect(cx, cy, width, height, skipX, skipY, display.screenClip));
+            BlitRunLength(display, display.lockPointer + display.lockPitch * cy + 2 * cx, display.lockPitch,
+                frame.pixels, table.entries, table.colours, table.rows, frame.width, frame.height, width, height, skipX,
+                skipY, effect, nullptr);
+            std::vector<uint16_t> looked;
+            for (int y = 30; y < 30 + frame.height; ++y)
+                looked.insert(looked.end(), Row(y), Row(y) + kWidth);
+            Restore(0, 30, kWidth, 30 + frame.height);
+            ASSERT_EQ(ready, looked) << "effect " << int { effect } << " at " << x;
+        }
 }
 
 TEST(ColourRow, LevelsOutsideTheScaleAndShadedRowsOnPlainTablesDrawNothing)
