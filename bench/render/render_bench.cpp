@@ -63,7 +63,7 @@ void BM_FillRect(benchmark::State &state)
 BENCHMARK(BM_FillRect)->Arg(0x00)->Arg(0x10)->Arg(0x20)->Arg(0x30)->Arg(0x05);
 
 // Collision cases: the two figures at offsets that hit in their first rows, hit only in their
-// last rows (feet), miss by the boxes, and miss inside overlapping boxes (the gap between arms).
+// last rows (feet), miss by the boxes, and miss inside overlapping boxes.
 struct CollisionCase {
     int xB, yB;
 };
@@ -71,7 +71,7 @@ constexpr CollisionCase kCollisionCases[] = {
     { 4, -90 }, // hit early: B's feet on A's head (A's first rows)
     { 0, 90 }, // hit late: B's head on A's feet (the last common rows)
     { 200, 0 }, // miss after the box test
-    { 45, 30 }, // miss inside the box: B's left edge in the gap right of A's body
+    { 50, -80 }, // miss inside the box: B's left leg beside A's head
 };
 
 void BM_Collides(benchmark::State &state)
