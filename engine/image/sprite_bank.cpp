@@ -445,6 +445,52 @@ size_t MakeReadyStream(const uint8_t *in, uint64_t cells, const uint16_t *row, u
     return size;
 }
 
+// The segments of a checked stream of 1-byte cells `width` cells wide, with each cell's pixel from
+// `row`, into `out` when given; gives the bytes they take.
+size_t MakeReadySegments(const uint8_t *in, uint32_t width, uint64_t cells, const uint16_t *row, uint8_t *out)
+{
+    // First the number of segments, which places the pixels behind them.
+    uint32_t segments = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const uint8_t *p = in;
+        uint64_t position = 0;
+        uint32_t segment = 0;
+        size_t pixel = 4 + size_t { segments } * 6;
+        while (position < cells) {
+            position += ReadRunCount(p);
+            if (position >= cells)
+                break;
+            uint32_t copy = ReadRunCount(p);
+            while (copy > 0) {
+                const uint32_t column = static_cast<uint32_t>(position % width);
+                const uint32_t piece = std::min<uint32_t>(copy, width - column);
+                if (pass == 1 && out) {
+                    const uint16_t fields[3] = { static_cast<uint16_t>(position / width), static_cast<uint16_t>(column),
+                        static_cast<uint16_t>(piece) };
+                    std::memcpy(out + 4 + size_t { segment } * 6, fields, 6);
+                    for (uint32_t i = 0; i < piece; ++i, pixel += 2) {
+                        const uint16_t value = row[*p++];
+                        std::memcpy(out + pixel, &value, 2);
+                    }
+                } else {
+                    p += piece;
+                    pixel += size_t { piece } * 2;
+                }
+                ++segment;
+                position += piece;
+                copy -= piece;
+            }
+        }
+        if (pass == 0)
+            segments = segment;
+        else if (out)
+            std::memcpy(out, &segments, 4);
+        if (pass == 1)
+            return pixel;
+    }
+    return 0;
+}
+
 } // namespace
 
 void SpriteBank::MakeReadyStreams()
@@ -467,6 +513,10 @@ void SpriteBank::MakeReadyStreams()
                 total += MakeReadyStream(frame.pixels, cells, row, out);
                 if (out)
                     frame.ready.streams[mode] = out;
+                out = pass == 1 ? readyData.get() + total : nullptr;
+                total += MakeReadySegments(frame.pixels, frame.width, cells, row, out);
+                if (out)
+                    frame.ready.segments[mode] = out;
             }
         }
         if (pass == 0) {

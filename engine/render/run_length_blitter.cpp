@@ -182,6 +182,53 @@ void BlitRows(uint8_t *dest, int32_t pitch, RunState state, uint32_t rows, uint3
     }
 }
 
+// A frame drawn from its ready segments: no stream to walk, no column or row to carry.
+//
+// Data: a u32 count n, n segments of three u16 (row, column, length: one row piece of an opaque
+// run, in row order), then their 16-bit pixels in segment order, as the loader made them from the
+// stream. `dest` is the visible top-left pixel (frame column skipX of row skipY); rows are `pitch`
+// bytes apart. Visible rows are [skipY, rowEnd) and visible columns [skipX, columnEnd); with
+// ClipColumns false every column is visible and no segment is cut.
+template <BlitMode M, bool ClipColumns>
+void BlitSegments(uint8_t *dest, int32_t pitch, const uint8_t *segments, uint32_t skipX, uint32_t skipY,
+    uint32_t columnEnd, uint32_t rowEnd, BlendMasks masks)
+{
+    uint32_t count;
+    std::memcpy(&count, segments, 4);
+    const uint8_t *segment = segments + 4;
+    const uint8_t *pixels = segment + size_t { count } * 6;
+    for (; count != 0; --count, segment += 6) {
+        uint16_t fields[3];
+        std::memcpy(fields, segment, 6);
+        const uint32_t row = fields[0], column = fields[1], length = fields[2];
+        const uint8_t *source = pixels;
+        pixels += size_t { length } * 2;
+        if (row < skipY)
+            continue;
+        if (row >= rowEnd)
+            return;
+        uint32_t from = column, to = column + length;
+        if constexpr (ClipColumns) {
+            from = std::max(from, skipX);
+            to = std::min(to, columnEnd);
+            if (from >= to)
+                continue;
+        }
+        ReadyPixels::Write<M>(dest + static_cast<ptrdiff_t>(row - skipY) * pitch + 2 * (from - skipX),
+            source + 2 * (from - column), to - from, nullptr, masks);
+    }
+}
+
+using SegmentLoop = void (*)(uint8_t *, int32_t, const uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, BlendMasks);
+
+// [mode][columns cut]
+constexpr SegmentLoop kSegmentLoops[4][2] = {
+    { BlitSegments<BlitMode::Opaque, false>, BlitSegments<BlitMode::Opaque, true> },
+    { BlitSegments<BlitMode::ThreeQuarter, false>, BlitSegments<BlitMode::ThreeQuarter, true> },
+    { BlitSegments<BlitMode::Half, false>, BlitSegments<BlitMode::Half, true> },
+    { BlitSegments<BlitMode::Quarter, false>, BlitSegments<BlitMode::Quarter, true> },
+};
+
 using InnerLoop
     = void (*)(uint8_t *, int32_t, RunState, uint32_t, uint32_t, uint32_t, uint32_t, const uint16_t *, BlendMasks);
 
@@ -247,7 +294,15 @@ void BlitRunLength(const DisplayState &display, uint8_t *dest, int32_t pitch, co
     if (row == kNoRow)
         return;
     // Full brightness in each mode has its pixels made ready at load time.
-    const uint8_t *readyStream = ready && row == kFullBrightnessRows[mode] ? ready->streams[mode] : nullptr;
+    const bool fullBrightness = ready && row == kFullBrightnessRows[mode];
+    const BlendMasks masks = PairBlendMasks(display.blendMaskHalf, display.blendMaskQuarter);
+    if (fullBrightness && ready->segments[mode]) {
+        const bool columnsCut = skipX != 0 || visibleWidth < fullWidth;
+        kSegmentLoops[mode][columnsCut](
+            dest, pitch, ready->segments[mode], skipX, skipY, skipX + visibleWidth, skipY + visibleHeight, masks);
+        return;
+    }
+    const uint8_t *readyStream = fullBrightness ? ready->streams[mode] : nullptr;
     const RunState state = readyStream ? FindFirstVisibleRow(readyStream, fullWidth, skipY, 2)
                                        : FindFirstVisibleRow(pixels, fullWidth, skipY);
     const uint16_t *colourRow
@@ -269,8 +324,7 @@ void BlitRunLength(const DisplayState &display, uint8_t *dest, int32_t pitch, co
         rightCut = fullWidth - visibleWidth - skipX;
     }
     const InnerLoop loop = readyStream ? kInnerLoops<ReadyPixels>[mode][clip] : kInnerLoops<IndexedCells>[mode][clip];
-    loop(dest, pitch, state, visibleHeight, fullWidth, leftCut, rightCut, colourRow,
-        PairBlendMasks(display.blendMaskHalf, display.blendMaskQuarter));
+    loop(dest, pitch, state, visibleHeight, fullWidth, leftCut, rightCut, colourRow, masks);
 }
 
 } // namespace tarn
