@@ -162,6 +162,7 @@ void SpriteBank::Free()
         if (pictureSurfaces[slot])
             ReleaseSurface(pictureSurfaces[slot]);
         pictureColourTables[slot].reset();
+        pictureErrors[slot] = PictureError::None;
     }
     pictureCount = 0;
     frames.reset();
@@ -262,7 +263,7 @@ void SpriteBank::LoadPicture(DisplayState &display, const std::string &picturePa
         NoteError(SpriteBankError::OutOfMemory);
         return;
     }
-    picture->Load(picturePath.c_str());
+    picture->Load(picturePath.c_str(), &pictureErrors[slot]);
     picture->Prepare(&display);
     if (picture->CreateSurface(display, pictureSurfaces[slot]))
         picture->BuildColourTable(display, pictureColourTables[slot]);

@@ -78,6 +78,7 @@ struct SpriteBank {
     std::array<std::unique_ptr<Image>, kMaxPictures> pictures;
     std::array<std::unique_ptr<Surface>, kMaxPictures> pictureSurfaces; // null where making it failed
     std::array<std::unique_ptr<ColourTable>, kMaxPictures> pictureColourTables;
+    std::array<PictureError, kMaxPictures> pictureErrors {}; // why a slot's picture was refused
     uint32_t pictureCount = 0;
 
     std::unique_ptr<uint8_t[]> readyData; // the ready streams of every frame

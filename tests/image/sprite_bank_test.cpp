@@ -188,6 +188,8 @@ TEST_F(SpriteBankTest, MoreThan64PicturesKeepTheFirst64Slots)
     EXPECT_EQ(bank.FindFrame(64), nullptr);
     EXPECT_EQ(bank.FindFrame(65), nullptr);
     EXPECT_EQ(bank.pictureSurfaces[0], nullptr);
+    EXPECT_EQ(bank.pictureErrors[0], PictureError::CannotOpen);
+    EXPECT_EQ(bank.error, SpriteBankError::PictureRefused);
 }
 
 TEST_F(SpriteBankTest, RecordsThatCannotBeTrustedAreLeftOut)
