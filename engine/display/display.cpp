@@ -276,6 +276,11 @@ int FillDrawingSurface(DisplayState &display, uint32_t colour)
     return surface && FillSurface(*surface, nullptr, colour) ? 1 : 0;
 }
 
+Surface *GetDrawingSurface(DisplayState &display)
+{
+    return display.backBufferCount < 0 ? nullptr : DrawingSurface(display);
+}
+
 int ClearDrawingSurface(DisplayState &display) { return FillDrawingSurface(display, 0); }
 
 int PresentFrame(DisplayState &display)

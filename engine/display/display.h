@@ -187,6 +187,10 @@ int EndDrawing(DisplayState &display);
 // both outputs 0 (also lockPointer and lockPitch) when it cannot be locked.
 int GetDrawingMemory(DisplayState &display, uint8_t *&pointer, int32_t &pitch);
 
+// The surface drawing goes to: the back buffer when there is one, else the primary; null without
+// surfaces.
+Surface *GetDrawingSurface(DisplayState &display);
+
 // Locks any surface; `pointer` is null first and stays null on failure.
 int LockSurface(Surface *surface, int32_t &pitch, uint8_t *&pointer);
 

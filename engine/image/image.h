@@ -2,12 +2,17 @@
 #pragma once
 
 #include "engine/image/byte_source.h"
+#include "engine/image/colour_table.h"
 #include "engine/image/picture_error.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace tarn {
+
+struct DisplayState;
+struct Surface;
 
 // Bits of Image::owned: the buffers freed with the record.
 constexpr uint8_t IMAGE_OWNS_PIXELS = 1;
@@ -49,10 +54,23 @@ struct Image {
     // Frees the owned buffers and clears pixels, palette, owned and packed; width, height and
     // bitsPerPixel stay.
     void Free();
-    // Packs an owned, unpacked 4-bit picture of even width two pixels to a byte. 1 when the pixel
-    // buffer was replaced; 0 when nothing was to be done or the allocation failed (the record is
-    // then unchanged).
-    int Prepare();
+    // Packs an owned, unpacked 4-bit picture of even width two pixels to a byte, or turns an
+    // owned 24-bit picture into 16-bit pixels of the display's format (all 0 while no 16-bit
+    // format is known, or without a display). 1 when the pixel buffer was replaced; 0 when nothing
+    // was to be done or the allocation failed (the record is then unchanged).
+    int Prepare(const DisplayState *display = nullptr);
+    // An off-screen surface of the picture in the display's pixel format (8 or 16 bits) whose
+    // source colour key is 0. 1 with the surface in `out`; 0 with `out` null when the display is
+    // neither 8 nor 16 bits, the pixels are not owned, a palette-indexed picture owns no palette,
+    // a 16-bit picture meets an 8-bit display, or a surface, lock or table fails.
+    int CreateSurface(DisplayState &display, std::unique_ptr<Surface> &out) const;
+    // The plain colour table of the picture's 2^bitsPerPixel palette colours. 1 with the table in
+    // `out`; 0 with `out` null when the picture owns no palette or the table cannot be built.
+    int BuildColourTable(const DisplayState &display, std::unique_ptr<ColourTable> &out) const;
+
+private:
+    int PrepareTrueColour(const DisplayState *display);
+    void CopyRows(uint8_t *memory, int32_t pitch, uint32_t depth, const uint16_t *colours) const;
 };
 
 // Allocates `count` bytes for a picture buffer; null when there is no memory.

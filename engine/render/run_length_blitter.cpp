@@ -1,0 +1,330 @@
+// run_length_blitter.cpp -- the sixteen inner loops (four modes by four clippings) as one template
+#include "engine/render/run_length_blitter.h"
+
+#include "engine/display/display.h"
+#include "engine/image/colour_table.h"
+#include "engine/image/run_length.h"
+#include "platform/attributes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tarn {
+
+namespace {
+
+// Which frame columns a variant may have to leave out. Each variant carries only the column tests
+// its clipping needs: the whole one none at all.
+enum class ColumnClip : uint8_t { Whole, Right, Left, Both };
+
+constexpr bool ClipsLeft(ColumnClip c) { return c == ColumnClip::Left || c == ColumnClip::Both; }
+constexpr bool ClipsRight(ColumnClip c) { return c == ColumnClip::Right || c == ColumnClip::Both; }
+
+TARN_ALWAYS_INLINE uint32_t Load16(const uint8_t *p)
+{
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+TARN_ALWAYS_INLINE void Store16(uint8_t *p, uint32_t v)
+{
+    const uint16_t w = static_cast<uint16_t>(v);
+    std::memcpy(p, &w, 2);
+}
+TARN_ALWAYS_INLINE uint32_t Load32(const uint8_t *p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+TARN_ALWAYS_INLINE void Store32(uint8_t *p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+// Copies `bytes` (an even number, at least 2) of ready pixels. Runs are short, tens of pixels: a
+// call to memcpy costs more than the copy, so the run is moved in 16-byte blocks with a last
+// block that may overlap the one before (writing the same pixels twice), and shorter runs as two
+// overlapping halves.
+TARN_ALWAYS_INLINE void CopyPixels(uint8_t *TARN_RESTRICT dest, const uint8_t *TARN_RESTRICT source, size_t bytes)
+{
+    auto move = [](uint8_t *to, const uint8_t *from, auto block) {
+        std::memcpy(&block, from, sizeof block);
+        std::memcpy(to, &block, sizeof block);
+    };
+    struct Block16 {
+        uint64_t low, high;
+    };
+    if (bytes >= 16) {
+        size_t done = 0;
+        for (; done + 16 <= bytes; done += 16)
+            move(dest + done, source + done, Block16 {});
+        if (done < bytes)
+            move(dest + bytes - 16, source + bytes - 16, Block16 {});
+    } else if (bytes >= 8) {
+        move(dest, source, uint64_t {});
+        move(dest + bytes - 8, source + bytes - 8, uint64_t {});
+    } else if (bytes >= 4) {
+        move(dest, source, uint32_t {});
+        move(dest + bytes - 4, source + bytes - 4, uint32_t {});
+    } else {
+        move(dest, source, uint16_t {});
+    }
+}
+
+// Where a loop's cells come from: 1-byte palette indexes looked up in a colour row, or 16-bit
+// pixels made ready at load time from the row the effect selects (the common full-brightness
+// case), which are only copied or blended. Both write a pixel that is not 4-byte aligned alone
+// first, then pairs as one 32-bit value (first pixel in the low half), then an odd last pixel.
+struct IndexedCells {
+    static constexpr uint32_t kCellBytes = 1;
+
+    template <BlitMode M>
+    static TARN_ALWAYS_INLINE void Write(uint8_t *TARN_RESTRICT dest, const uint8_t *TARN_RESTRICT cells,
+        uint32_t count, const uint16_t *TARN_RESTRICT colours, const BlendMasks &masks)
+    {
+        if ((reinterpret_cast<uintptr_t>(dest) & 2) != 0) {
+            Store16(dest, Blend<M>(colours[*cells], M == BlitMode::Opaque ? 0 : Load16(dest), masks));
+            dest += 2;
+            ++cells;
+            --count;
+        }
+        for (; count >= 2; count -= 2, dest += 4, cells += 2) {
+            const uint32_t source = colours[cells[0]] | uint32_t { colours[cells[1]] } << 16;
+            Store32(dest, Blend<M>(source, M == BlitMode::Opaque ? 0 : Load32(dest), masks));
+        }
+        if (count != 0)
+            Store16(dest, Blend<M>(colours[*cells], M == BlitMode::Opaque ? 0 : Load16(dest), masks));
+    }
+};
+
+struct ReadyPixels {
+    static constexpr uint32_t kCellBytes = 2;
+
+    template <BlitMode M>
+    static TARN_ALWAYS_INLINE void Write(uint8_t *TARN_RESTRICT dest, const uint8_t *TARN_RESTRICT cells,
+        uint32_t count, const uint16_t *, const BlendMasks &masks)
+    {
+        if constexpr (M == BlitMode::Opaque) {
+            CopyPixels(dest, cells, size_t { count } * 2);
+            return;
+        }
+        if ((reinterpret_cast<uintptr_t>(dest) & 2) != 0) {
+            Store16(dest, Blend<M>(Load16(cells), Load16(dest), masks));
+            dest += 2;
+            cells += 2;
+            --count;
+        }
+        for (; count >= 2; count -= 2, dest += 4, cells += 4)
+            Store32(dest, Blend<M>(Load32(cells), Load32(dest), masks));
+        if (count != 0)
+            Store16(dest, Blend<M>(Load16(cells), Load16(dest), masks));
+    }
+};
+
+// The inner loop of one cell source, one mode and one clipping.
+//
+// Data: the run-length stream of a frame `fullWidth` cells wide (cells of Source::kCellBytes
+// bytes), positioned by FindFirstVisibleRow at the first visible row (`state`). `dest` is the
+// screen address of the first visible column (frame column `leftCut`) in that row; rows are
+// `pitch` bytes apart.
+// Units: columns and counts in cells (= pixels), addresses in bytes, 2 per pixel.
+// Invariants: `column` is the frame column of the next cell in the current row (0 <= column <
+// fullWidth); `row` is the screen address of frame column `leftCut` of the current row; `rows`
+// counts the visible rows not finished, the current one included, and the loop ends as it reaches
+// 0, before reading a count of a row that is not drawn. Visible columns are [leftCut, fullWidth -
+// rightCut); runs are cut to them once per run and row, never per pixel. The stream covers the
+// frame exactly (checked at load), so counts and cells are read without tests.
+template <typename Source, BlitMode M, ColumnClip C>
+void BlitRows(uint8_t *dest, int32_t pitch, RunState state, uint32_t rows, uint32_t fullWidth, uint32_t leftCut,
+    uint32_t rightCut, const uint16_t *colours, BlendMasks masks)
+{
+    constexpr uint32_t kBytes = Source::kCellBytes;
+    const uint32_t visibleEnd = fullWidth - rightCut;
+    const uint8_t *stream = state.stream;
+    uint8_t *row = dest;
+    uint32_t column = 0;
+    bool copying = state.run > 0;
+    uint32_t count = static_cast<uint32_t>(copying ? state.run : -state.run);
+    for (;;) {
+        if (!copying) {
+            // A transparent run: only the position moves, across as many row ends as it covers.
+            column += count;
+            while (column >= fullWidth) {
+                column -= fullWidth;
+                if (--rows == 0)
+                    return;
+                row += pitch;
+            }
+            count = ReadRunCount(stream);
+        }
+        // A copy run of `count` cells, one row piece at a time.
+        while (count != 0) {
+            const uint32_t piece = std::min(count, fullWidth - column);
+            uint32_t from = column;
+            uint32_t to = column + piece;
+            if constexpr (ClipsLeft(C))
+                from = std::max(from, leftCut);
+            if constexpr (ClipsRight(C))
+                to = std::min(to, visibleEnd);
+            if (C == ColumnClip::Whole || from < to)
+                Source::template Write<M>(
+                    row + 2 * (from - leftCut), stream + (from - column) * kBytes, to - from, colours, masks);
+            stream += piece * kBytes;
+            column += piece;
+            count -= piece;
+            if (column == fullWidth) {
+                column = 0;
+                if (--rows == 0)
+                    return;
+                row += pitch;
+            }
+        }
+        count = ReadRunCount(stream);
+        copying = false;
+    }
+}
+
+// A frame drawn from its ready segments: no stream to walk, no column or row to carry.
+//
+// Data: a u32 count n, n segments of three u16 (row, column, length: one row piece of an opaque
+// run, in row order), then their 16-bit pixels in segment order, as the loader made them from the
+// stream. `dest` is the visible top-left pixel (frame column skipX of row skipY); rows are `pitch`
+// bytes apart. Visible rows are [skipY, rowEnd) and visible columns [skipX, columnEnd); with
+// ClipColumns false every column is visible and no segment is cut.
+template <BlitMode M, bool ClipColumns>
+void BlitSegments(uint8_t *dest, int32_t pitch, const uint8_t *segments, uint32_t skipX, uint32_t skipY,
+    uint32_t columnEnd, uint32_t rowEnd, BlendMasks masks)
+{
+    uint32_t count;
+    std::memcpy(&count, segments, 4);
+    const uint8_t *segment = segments + 4;
+    const uint8_t *pixels = segment + size_t { count } * 6;
+    for (; count != 0; --count, segment += 6) {
+        uint16_t fields[3];
+        std::memcpy(fields, segment, 6);
+        const uint32_t row = fields[0], column = fields[1], length = fields[2];
+        const uint8_t *source = pixels;
+        pixels += size_t { length } * 2;
+        if (row < skipY)
+            continue;
+        if (row >= rowEnd)
+            return;
+        uint32_t from = column, to = column + length;
+        if constexpr (ClipColumns) {
+            from = std::max(from, skipX);
+            to = std::min(to, columnEnd);
+            if (from >= to)
+                continue;
+        }
+        ReadyPixels::Write<M>(dest + static_cast<ptrdiff_t>(row - skipY) * pitch + 2 * (from - skipX),
+            source + 2 * (from - column), to - from, nullptr, masks);
+    }
+}
+
+using SegmentLoop = void (*)(uint8_t *, int32_t, const uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, BlendMasks);
+
+// [mode][columns cut]
+constexpr SegmentLoop kSegmentLoops[4][2] = {
+    { BlitSegments<BlitMode::Opaque, false>, BlitSegments<BlitMode::Opaque, true> },
+    { BlitSegments<BlitMode::ThreeQuarter, false>, BlitSegments<BlitMode::ThreeQuarter, true> },
+    { BlitSegments<BlitMode::Half, false>, BlitSegments<BlitMode::Half, true> },
+    { BlitSegments<BlitMode::Quarter, false>, BlitSegments<BlitMode::Quarter, true> },
+};
+
+using InnerLoop
+    = void (*)(uint8_t *, int32_t, RunState, uint32_t, uint32_t, uint32_t, uint32_t, const uint16_t *, BlendMasks);
+
+// The sixteen inner loops of each cell source, indexed [mode][clipping]: BlitOpaque,
+// BlitOpaqueClipRight, BlitOpaqueClipLeft, BlitOpaqueClipBoth, then the same for ThreeQuarter,
+// Half and Quarter.
+template <typename Source, BlitMode M>
+constexpr InnerLoop kModeLoops[4] = { BlitRows<Source, M, ColumnClip::Whole>, BlitRows<Source, M, ColumnClip::Right>,
+    BlitRows<Source, M, ColumnClip::Left>, BlitRows<Source, M, ColumnClip::Both> };
+
+template <typename Source>
+constexpr const InnerLoop *kInnerLoops[4]
+    = { kModeLoops<Source, BlitMode::Opaque>, kModeLoops<Source, BlitMode::ThreeQuarter>,
+          kModeLoops<Source, BlitMode::Half>, kModeLoops<Source, BlitMode::Quarter> };
+
+// clang-format off
+// The colour row of each mode and level 1..9 (index level - 1); 9 is full brightness.
+constexpr int8_t kRowTable[4][9] = {
+    { kBlackRow, 2, 3, 4, 5, 6, 7, 8, 0 },           // opaque
+    { kBlackRow, 1, 9, 10, 4, 5, 12, 13, 7 },        // three-quarter
+    { kBlackRow, 1, 2, 9, 3, 10, 4, 11, 5 },         // half
+    { kBlackRow, kBlackRow, 1, 2, 9, 9, 9, 3, 3 },   // quarter
+};
+// clang-format on
+
+} // namespace
+
+RunState FindFirstVisibleRow(const uint8_t *stream, uint32_t fullWidth, uint32_t skipY, uint32_t cellBytes)
+{
+    uint64_t n = uint64_t { fullWidth } * skipY;
+    for (;;) {
+        const uint32_t skip = ReadRunCount(stream);
+        if (skip > n)
+            return { -static_cast<int32_t>(skip - n), stream };
+        n -= skip;
+        const uint32_t copy = ReadRunCount(stream);
+        if (copy > n)
+            return { static_cast<int32_t>(copy - n), stream + n * cellBytes };
+        n -= copy;
+        stream += size_t { copy } * cellBytes;
+    }
+}
+
+int ColourRow(uint32_t mode, uint32_t level, uint32_t tableRows)
+{
+    if (mode > 3 || level > 9)
+        return kNoRow;
+    const int row = kRowTable[mode][(level == 0 ? 9 : level) - 1];
+    if (row > 0 && tableRows < kShadedRows)
+        return kNoRow;
+    return row;
+}
+
+void BlitRunLength(const DisplayState &display, uint8_t *dest, int32_t pitch, const uint8_t *pixels,
+    const uint16_t *entries, uint32_t colours, uint32_t tableRows, uint32_t fullWidth, uint32_t fullHeight,
+    uint32_t visibleWidth, uint32_t visibleHeight, uint32_t skipX, uint32_t skipY, uint8_t effect,
+    const ReadyStreams *ready)
+{
+    if (visibleWidth == 0 || visibleHeight == 0 || skipY >= fullHeight)
+        return;
+    const uint32_t mode = effect >> 4;
+    const int row = ColourRow(mode, effect & 15, tableRows);
+    if (row == kNoRow)
+        return;
+    // Full brightness in each mode has its pixels made ready at load time.
+    const bool fullBrightness = ready && row == kFullBrightnessRows[mode];
+    const BlendMasks masks = PairBlendMasks(display.blendMaskHalf, display.blendMaskQuarter);
+    if (fullBrightness && ready->segments[mode]) {
+        const bool columnsCut = skipX != 0 || visibleWidth < fullWidth;
+        kSegmentLoops[mode][columnsCut](
+            dest, pitch, ready->segments[mode], skipX, skipY, skipX + visibleWidth, skipY + visibleHeight, masks);
+        return;
+    }
+    const uint8_t *readyStream = fullBrightness ? ready->streams[mode] : nullptr;
+    const RunState state = readyStream ? FindFirstVisibleRow(readyStream, fullWidth, skipY, 2)
+                                       : FindFirstVisibleRow(pixels, fullWidth, skipY);
+    const uint16_t *colourRow
+        = row == kBlackRow ? display.blackColourTable.data() : entries + static_cast<size_t>(row) * colours;
+
+    uint32_t clip = 0; // Whole
+    uint32_t leftCut = 0, rightCut = 0;
+    if (skipX == 0 && visibleWidth >= fullWidth) {
+        clip = 0;
+    } else if (skipX == 0) {
+        clip = 1;
+        rightCut = fullWidth - visibleWidth;
+    } else if (skipX + visibleWidth >= fullWidth) {
+        clip = 2;
+        leftCut = skipX;
+    } else {
+        clip = 3;
+        leftCut = skipX;
+        rightCut = fullWidth - visibleWidth - skipX;
+    }
+    const InnerLoop loop = readyStream ? kInnerLoops<ReadyPixels>[mode][clip] : kInnerLoops<IndexedCells>[mode][clip];
+    loop(dest, pitch, state, visibleHeight, fullWidth, leftCut, rightCut, colourRow, masks);
+}
+
+} // namespace tarn
