@@ -1,10 +1,12 @@
 // game_data.cpp -- draws every fighter frame, mirrors it for the second bank, adds the scene
 #include "tools/assetgen/game_data.h"
 
+#include "engine/sound/voice_flags.h"
 #include "tools/assetgen/background.h"
 #include "tools/assetgen/fighter_drawing.h"
 #include "tools/assetgen/music.h"
 #include "tools/formats/gif_writer.h"
+#include "tools/formats/sfx_writer.h"
 
 namespace tarn::assetgen {
 
@@ -60,6 +62,26 @@ GameData MakeGameData()
     return data;
 }
 
+namespace {
+
+// The effects as the bank's records: 16-bit samples, played once.
+std::vector<SfxEffectSpec> EffectRecords(const std::vector<SoundEffect> &effects)
+{
+    std::vector<SfxEffectSpec> records;
+    for (const SoundEffect &effect : effects) {
+        SfxEffectSpec &record = records.emplace_back();
+        record.rate = effect.rate;
+        record.format = SAMPLE_16BIT;
+        for (int16_t sample : effect.samples) {
+            record.data.push_back(static_cast<uint8_t>(sample));
+            record.data.push_back(static_cast<uint8_t>(static_cast<uint16_t>(sample) >> 8));
+        }
+    }
+    return records;
+}
+
+} // namespace
+
 std::vector<GameFile> EncodeGameFiles(const GameData &data)
 {
     return {
@@ -69,6 +91,7 @@ std::vector<GameFile> EncodeGameFiles(const GameData &data)
         { "GRUNDAB.PAL", WritePal({ data.secondPalette }) },
         { kBackgroundFile, WriteGif(data.background) },
         { "TEMA1.XM", WriteXm(data.music) },
+        { "SFX.DAT", WriteSfx(EffectRecords(data.effects)) },
     };
 }
 

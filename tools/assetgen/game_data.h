@@ -31,7 +31,7 @@ struct GameFile {
 GameData MakeGameData();
 
 // The files in the order they are written: GRUNDA.SPR, GRUNDA.PAL, GRUNDAB.SPR, GRUNDAB.PAL,
-// the scene's GIF and TEMA1.XM. The effects join as SFX.DAT when the effect bank has a writer.
+// the scene's GIF, TEMA1.XM and SFX.DAT.
 std::vector<GameFile> EncodeGameFiles(const GameData &data);
 
 } // namespace tarn::assetgen

@@ -18,8 +18,7 @@ struct SoundEffect {
     std::vector<int16_t> samples;
 };
 
-// The effects by number, kEffectCount of them. Until the effect bank has a writer of its own,
-// the caller stores these records itself.
+// The effects by number, kEffectCount of them.
 std::vector<SoundEffect> SynthesiseSoundEffects();
 
 } // namespace tarn::assetgen
