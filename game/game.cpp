@@ -1,79 +1,161 @@
-// game.cpp -- the game loop
+// game.cpp -- the game loop: start-up, one frame at a time, the wait after the match, shutdown
 #include "game/game.h"
 
-#include <algorithm>
-#include <cstddef>
+#include "engine/music/sound_calls.h"
+#include "engine/render/fill.h"
+
+#include <cstdio>
 
 namespace tarn {
 
 namespace {
+
 constexpr uint32_t kScreenWidth = 320;
 constexpr uint32_t kScreenHeight = 200;
 constexpr uint32_t kScreenBits = 16;
 // One back buffer in system memory, wait for the vertical blank.
 constexpr uint32_t kSurfaceFlags = DISPLAY_SYSTEM_MEMORY | DISPLAY_WAIT_VERTICAL_BLANK;
 constexpr uint32_t kFramesPerSecond = 30;
-constexpr int kBoxSize = 40;
-constexpr int kBoxStep = 2; // pixels per frame
+constexpr int32_t kMusicVolume = 32;
+constexpr int16_t kEffectVolume = 64;
+constexpr const char *kBankFiles[2] = { "GRUNDA.SPR", "GRUNDAB.SPR" };
 
-// Fills a rectangle of 16-bit pixels through the drawing lock, clipped to the screen. A
-// stand-in until the render layer brings FillRect.
-void FillBox(DisplayState &display, int x, int y, int width, int height, uint16_t colour)
-{
-    const int left = std::max(x, display.screenClip.left);
-    const int top = std::max(y, display.screenClip.top);
-    const int right = std::min(x + width, display.screenClip.right);
-    const int bottom = std::min(y + height, display.screenClip.bottom);
-    uint8_t *memory = nullptr;
-    int32_t pitch = 0;
-    if (display.bitsPerPixel != 16 || left >= right || top >= bottom || !GetDrawingMemory(display, memory, pitch))
-        return;
-    for (int row = top; row < bottom; ++row) {
-        auto *pixels = reinterpret_cast<uint16_t *>(memory + static_cast<ptrdiff_t>(row) * pitch);
-        std::fill(pixels + left, pixels + right, colour);
+// The engine behind the rules: each fighter draws with its own bank; collisions are asked of
+// fighter 1's bank, fighter 1's frame first, whoever strikes.
+class EngineActions final : public MatchActions {
+public:
+    explicit EngineActions(Game &game)
+        : game(game)
+    {
     }
-}
+    void DrawSprite(int fighter, int32_t sprite, int32_t x, int32_t y) override
+    {
+        game.banks[fighter].DrawFrame(game.display, static_cast<uint32_t>(sprite), x, y, 0);
+    }
+    void PlayEffect(int32_t effect, int32_t panning) override
+    {
+        PlaySoundEffect(game.sound, game.sfxBank.get(), effect, static_cast<uint16_t>(panning), kEffectVolume);
+    }
+    bool FightersTouch(const GameState &state) override
+    {
+        const Fighter &one = state.fighters[0], &two = state.fighters[1];
+        return game.banks[0].Collides(game.display, static_cast<uint32_t>(one.frame), one.x, one.y,
+                   static_cast<uint32_t>(two.frame), two.x, two.y, game.banks[1], 0, 0, 0, 0)
+            != 0;
+    }
 
-// A position that runs from 0 to `span` and back, `kBoxStep` pixels per frame.
-int Bounce(uint64_t frame, int span)
-{
-    if (span <= 0)
-        return 0;
-    const int travel = static_cast<int>((frame * kBoxStep) % static_cast<uint64_t>(2 * span));
-    return travel <= span ? travel : 2 * span - travel;
-}
+private:
+    Game &game;
+};
+
+bool EscapeDown(const GameContext &context) { return context.keys.IsKeyDown(kDikEscape) != 0; }
+
 } // namespace
 
-// Until the match exists the loop clears the screen, outlines it and moves a box across it at 30
-// frames per second, and ends on Escape.
 void Game::Run(GameContext &context)
 {
-    context.keys.Open();
+    StartUp(context);
+    ReportStartUp(context);
+    while (!context.stopRequested.load() && PlayFrame(context))
+        ++framesPlayed;
+    WaitForEscape(context);
+    ShutDown(context);
+}
+
+void Game::StartUp(GameContext &context)
+{
     Platform &platform = context.platform;
+    context.keys.Open();
     InitDisplay(display, { platform.GetClock(), platform.GetPresenter() }, nullptr);
     SetExclusiveMode(display, &platform.GetWindow());
+    SoundInit(sound, platform.Audio(), platform.GetSystem());
+    sfxBank = LoadSoundEffects(sound, DataFilePath(context.dataDir, "SFX.DAT"));
+    LoadMusic(sound, DataFilePath(context.dataDir, "TEMA1.XM"));
+    SetMusicVolume(sound, kMusicVolume);
     SetVideoMode(display, kScreenWidth, kScreenHeight, kScreenBits);
     CreateDisplaySurfaces(display, kSurfaceFlags, nullptr, nullptr);
-    SetFrameRate(display, kFramesPerSecond);
+    for (int f = 0; f < 2; ++f)
+        banks[f].Load(display, DataFilePath(context.dataDir, kBankFiles[f]).c_str());
     ClearDrawingSurface(display);
+    SetFrameRate(display, kFramesPerSecond);
+}
 
-    const auto outline = static_cast<uint16_t>(RgbToPixel(display, 96, 96, 96));
-    const auto box = static_cast<uint16_t>(RgbToPixel(display, 255, 200, 0));
-    const int w = static_cast<int>(kScreenWidth), h = static_cast<int>(kScreenHeight);
-    for (uint64_t frame = 0; !context.stopRequested.load(); ++frame) {
-        context.keys.Poll();
-        if (context.keys.IsKeyDown(kDikEscape))
-            break;
-        ClearDrawingSurface(display);
-        FillBox(display, 0, 0, w, 1, outline);
-        FillBox(display, 0, h - 1, w, 1, outline);
-        FillBox(display, 0, 0, 1, h, outline);
-        FillBox(display, w - 1, 0, 1, h, outline);
-        FillBox(display, Bounce(frame, w - kBoxSize), Bounce(frame / 2, h - kBoxSize), kBoxSize, kBoxSize, box);
-        PresentFrame(display);
+// The game itself never complains; the player is told once, at start, what is missing and why.
+void Game::ReportStartUp(const GameContext &context) const
+{
+    std::fprintf(stderr, "tarnholme: data folder %s\n", context.dataDir.c_str());
+    for (const std::string &refusal : sound.refusals)
+        std::fprintf(stderr, "tarnholme: %s\n", refusal.c_str());
+    for (int f = 0; f < 2; ++f) {
+        const SpriteBank &bank = banks[f];
+        if (bank.error != SpriteBankError::None)
+            std::fprintf(stderr, "tarnholme: %s: %s\n", kBankFiles[f], DescribeSpriteBankError(bank.error));
+        for (uint32_t slot = 0; slot < bank.pictureCount; ++slot)
+            if (bank.pictureErrors[slot] != PictureError::None)
+                std::fprintf(stderr, "tarnholme: %s: picture %u: %s\n", kBankFiles[f], slot,
+                    DescribePictureError(bank.pictureErrors[slot]));
     }
+}
 
-    SetNormalMode(display, &platform.GetWindow());
+bool Game::PlayFrame(GameContext &context)
+{
+    // No key works while the music is in its first song position; without music (-1) the keys
+    // are read from the first frame.
+    int32_t position = -1, row = -1;
+    GetMusicPosition(sound, position, row);
+    if (position != 0)
+        state.inputEnabled = 1;
+    if (state.inputEnabled)
+        context.keys.Poll();
+    if (EscapeDown(context))
+        return false;
+
+    EngineActions actions(*this);
+    for (int f = 0; f < 2; ++f) {
+        if (!IsBusy(state.fighters[f].state))
+            HandleInput(state, f, context.keys);
+        if (f == 0)
+            banks[0].DrawFrame(display, kBackgroundSprite, state.scrollX, 0, 0);
+        if (StepFighter(state, f, context.keys, actions))
+            return false; // the knock-out is over; this frame is not shown
+    }
+    DrawHealthBars();
+    PresentFrame(display);
+    return true;
+}
+
+// A translucent yellow backdrop of 100 pixels and, over it, the health in the fighter's colour.
+void Game::DrawHealthBars()
+{
+    const uint32_t yellow = RgbToPixel(display, 255, 255, 0);
+    const uint32_t colours[2] = { RgbToPixel(display, 255, 0, 0), RgbToPixel(display, 0, 0, 255) };
+    const int32_t left[2] = { 30, 190 };
+    for (int f = 0; f < 2; ++f) {
+        FillRect(display, left[f], 30, 100, 15, 0x30, yellow);
+        FillRect(display, left[f], 30, state.fighters[f].health / 2, 15, 0, colours[f]);
+    }
+}
+
+// After a knock-out the last picture stays until Escape. A close request from outside (or a pad's
+// Start, which reads as Escape) also ends the wait, so the game can always be left.
+void Game::WaitForEscape(GameContext &context)
+{
+    for (;;) {
+        context.keys.Poll();
+        if (EscapeDown(context) || context.stopRequested.load())
+            return;
+        context.platform.GetClock().SleepMs(10);
+    }
+}
+
+void Game::ShutDown(GameContext &context)
+{
+    for (SpriteBank &bank : banks)
+        bank.Free();
+    SoundStop(sound);
+    FreeSoundEffects(sound, sfxBank);
+    SoundShutdown(sound);
+    SetNormalMode(display, &context.platform.GetWindow());
     tarn::ShutdownDisplay(display);
 }
 

@@ -2,10 +2,15 @@
 #pragma once
 
 #include "engine/display/display.h"
+#include "engine/image/sprite_bank.h"
+#include "engine/music/sfx_bank.h"
+#include "engine/sound/sound_system.h"
+#include "game/fighter.h"
 #include "game/key_input.h"
 #include "platform/platform.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 namespace tarn {
@@ -21,14 +26,30 @@ struct GameContext {
 
 class Game {
 public:
-    // Game thread: plays until Escape (or a stop request) and releases what it set up.
+    // Game thread: sets the engine up, plays the match until Escape (or a stop request), waits for
+    // Escape after a knock-out and releases what it set up.
     void Run(GameContext &context);
     // Main thread at exit, after the game thread has ended: shuts the display down if the game
     // left anything of it; harmless when there is nothing.
     void ShutdownDisplay();
 
-    // The display record; only the game thread uses it while Run runs.
+    // The records the game owns; only the game thread uses them while Run runs.
     DisplayState display;
+    SoundSystem sound;
+    std::unique_ptr<SfxBank> sfxBank;
+    SpriteBank banks[2];
+    GameState state;
+    // Frames played so far (for the headless tests).
+    uint64_t framesPlayed = 0;
+
+private:
+    void StartUp(GameContext &context);
+    void ReportStartUp(const GameContext &context) const;
+    // One frame; false when the loop ends (Escape, or the end of a knock-out).
+    bool PlayFrame(GameContext &context);
+    void DrawHealthBars();
+    void WaitForEscape(GameContext &context);
+    void ShutDown(GameContext &context);
 };
 
 } // namespace tarn

@@ -93,7 +93,8 @@ TEST_F(ShellFixture, EscapeEndsTheProgramAndTheExitUndoesTheStartUp)
     EXPECT_EQ(platform.windowClass, "TARNHOLME GAME");
     EXPECT_GE(platform.presenter.FrameCount(), 5u);
     const auto calls = platform.system.Calls();
-    const std::vector<std::string> expected { "GetScreenSaverActive", "SetScreenSaverActive 0",
+    // The sound streaming thread asks for its priority while the game starts.
+    const std::vector<std::string> expected { "GetScreenSaverActive", "SetScreenSaverActive 0", "RaiseThreadPriority",
         "SetScreenSaverActive 1", "ShowCursor 1 -> 0" };
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(shell.keyboard, nullptr);
@@ -102,9 +103,9 @@ TEST_F(ShellFixture, EscapeEndsTheProgramAndTheExitUndoesTheStartUp)
     shell.mouseLock.unlock();
 }
 
-// The game thread's loop: a cleared screen with a grey outline and a yellow 40 x 40 box, at 30
-// frames per second of the headless clock, and the display shut down when it ends.
-TEST_F(ShellFixture, TheGameLoopDrawsAndPacesItsFrames)
+// Without any data file the game still runs its loop: nothing but the health bars is drawn, at 30
+// frames per second of the headless clock, and the display is shut down when it ends.
+TEST_F(ShellFixture, TheGameLoopRunsWithoutDataAndPacesItsFrames)
 {
     platform.keyboard.script.Add(10, kDikEscape, true);
     EXPECT_EQ(shell.Run(), 0);
@@ -114,22 +115,9 @@ TEST_F(ShellFixture, TheGameLoopDrawsAndPacesItsFrames)
     ASSERT_EQ(frame.width, 320);
     ASSERT_EQ(frame.height, 200);
     EXPECT_EQ(frame.greenMask, 0x07E0u);
-    const uint32_t outline = 0x630C; // (96, 96, 96) in 5-6-5
-    const uint32_t box = 0xFE40; // (255, 200, 0)
-    int boxPixels = 0, otherPixels = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const uint32_t pixel = frame.PixelAt(x, y);
-            const bool edge = x == 0 || y == 0 || x == 319 || y == 199;
-            if (edge)
-                EXPECT_EQ(pixel, outline) << x << "," << y;
-            else if (pixel == box)
-                ++boxPixels;
-            else if (pixel != 0)
-                ++otherPixels;
-        }
-    EXPECT_EQ(boxPixels, 40 * 40);
-    EXPECT_EQ(otherPixels, 0);
+    EXPECT_EQ(frame.PixelAt(31, 31), 0xF800u) << "fighter 1's bar, full health";
+    EXPECT_EQ(frame.PixelAt(289, 44), 0x001Fu) << "fighter 2's bar, full health";
+    EXPECT_EQ(frame.PixelAt(10, 10), 0u) << "no scene without its bank";
     EXPECT_EQ(game.display.directDraw, nullptr);
     EXPECT_EQ(game.display.backBufferCount, -1);
 }
