@@ -1,41 +1,14 @@
 // mixer_alloc_test.cpp -- MixBlock allocates nothing: this test binary counts every allocation
 #include "engine/sound/mixer.h"
 
+#include "tests/sound/allocation_counter.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <vector>
-
-// The sanitizers own operator new; under them allocations are not counted and the test skips.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TARN_COUNT_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TARN_COUNT_ALLOCATIONS 0
-#endif
-#endif
-#ifndef TARN_COUNT_ALLOCATIONS
-#define TARN_COUNT_ALLOCATIONS 1
-#endif
-
-namespace {
-std::atomic<long> allocations { 0 };
-} // namespace
-
-#if TARN_COUNT_ALLOCATIONS
-void *operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
-#endif
 
 namespace tarn {
 namespace {
@@ -44,7 +17,7 @@ void Tick(Mixer &) { }
 
 TEST(MixerAllocations, MixBlockAllocatesNothing)
 {
-    if (!TARN_COUNT_ALLOCATIONS) {
+    if (!test::CountsAllocations()) {
         GTEST_SKIP() << "allocations are counted only without a sanitizer";
     }
     std::vector<int8_t> data(4096, 3);
@@ -73,9 +46,9 @@ TEST(MixerAllocations, MixBlockAllocatesNothing)
         channel.pan = int16_t(c * 32);
     }
     std::vector<uint8_t> out(11024);
-    const long beforeConstruction = allocations.load();
+    const long beforeConstruction = test::AllocationCount();
     Mixer mixer(MIXER_16BIT | MIXER_STEREO, 44100, 32, out.data(), 11024);
-    ASSERT_GT(allocations.load(), beforeConstruction); // the count sees the mixer's arrays
+    ASSERT_GT(test::AllocationCount(), beforeConstruction); // the count sees the mixer's arrays
     mixer.players[0] = &module;
     mixer.playerTicks[0] = &Tick;
     SampleRecord effect;
@@ -88,11 +61,11 @@ TEST(MixerAllocations, MixBlockAllocatesNothing)
         mixer.PlaySample(&effect, uint16_t(i * 8), 64);
     }
 
-    const long before = allocations.load();
+    const long before = test::AllocationCount();
     for (int block = 0; block < 4; ++block) {
         mixer.MixBlock();
     }
-    EXPECT_EQ(allocations.load(), before);
+    EXPECT_EQ(test::AllocationCount(), before);
 }
 
 } // namespace

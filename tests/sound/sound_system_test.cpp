@@ -3,6 +3,8 @@
 
 #include "platform/headless/headless_audio.h"
 
+#include "tests/sound/allocation_counter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,42 +17,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-// Allocations are counted in this binary, except under a sanitizer, which owns operator new.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TARN_COUNT_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TARN_COUNT_ALLOCATIONS 0
-#endif
-#endif
-#ifndef TARN_COUNT_ALLOCATIONS
-#define TARN_COUNT_ALLOCATIONS 1
-#endif
-
-namespace {
-std::atomic<long> allocations { 0 };
-} // namespace
-
-#if TARN_COUNT_ALLOCATIONS
-// These new and delete are a matching malloc/free pair, whatever the compiler assumes of them.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void *operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-#endif
 
 namespace tarn {
 namespace {
@@ -446,7 +412,7 @@ TEST_F(SoundFixture, RefillWithoutALockSkipsTheBlockButKeepsTime)
 // its block or skips it.
 TEST_F(SoundFixture, RefillAllocatesNothing)
 {
-    if (!TARN_COUNT_ALLOCATIONS)
+    if (!test::CountsAllocations())
         GTEST_SKIP() << "allocations are counted only without a sanitizer";
     ASSERT_EQ(SoundInit(sound, inner, platform.system), 0);
     std::vector<int8_t> data(4096, 7);
@@ -454,12 +420,12 @@ TEST_F(SoundFixture, RefillAllocatesNothing)
     for (int i = 0; i < kEffectVoices; ++i)
         sound.mixer->PlaySample(&record, uint16_t(i * 8), 64);
     std::lock_guard lock(sound.mutex);
-    const long before = allocations.load();
+    const long before = test::AllocationCount();
     for (int refill = 0; refill < 8; ++refill) {
         inner.failLock = refill % 4 == 3;
         RefillNextHalf(sound);
     }
-    EXPECT_EQ(allocations.load(), before);
+    EXPECT_EQ(test::AllocationCount(), before);
     EXPECT_EQ(sound.skippedBlocks, 2u);
     inner.failLock = false;
 }
