@@ -246,8 +246,36 @@ template <typename Sample, OutputMode O> void MixPingPong(MixParams &params)
     bool backward = (params.flags & VOICE_BACKWARD) != 0;
     bool turned = false; // a turn was made and no frame since
     uint32_t remaining = params.frameCount;
+    // A silent voice adds nothing: its runs between turns are counted instead of played, where the
+    // position cannot wrap on the way (small steps, a loop and position inside 31 bits).
+    const bool skipRuns = left == 0 && right == 0 && params.stepInt < 0x10000 && loopEnd < 0x80000000u
+        && params.loopStart < 0x80000000u;
 
     while (remaining != 0) {
+        if (skipRuns && (pos >> 47) == 0) {
+            if (!backward && WholePart(pos) < loopEnd) {
+                // Frames while the position stays below the loop end.
+                const Fixed limit = Fixed(loopEnd) << 16;
+                const uint64_t frames = step == 0 ? remaining : (limit - pos + step - 1) / step;
+                const uint32_t run = frames < remaining ? static_cast<uint32_t>(frames) : remaining;
+                pos += Fixed(run) * step;
+                dest += size_t(run) * Out::kEntries;
+                remaining -= run;
+                turned = false;
+                continue;
+            }
+            if (backward && static_cast<int32_t>(WholePart(pos)) > loopStart && WholePart(pos) < length) {
+                // Frames while the position stays above the loop start.
+                const Fixed floor = Fixed(static_cast<uint32_t>(loopStart) + 1) << 16;
+                const uint64_t frames = step == 0 ? remaining : (pos - floor) / step + 1;
+                const uint32_t run = frames < remaining ? static_cast<uint32_t>(frames) : remaining;
+                pos -= Fixed(run) * step;
+                dest += size_t(run) * Out::kEntries;
+                remaining -= run;
+                turned = false;
+                continue;
+            }
+        }
         if (!backward) {
             if (WholePart(pos) < loopEnd) {
                 do {
