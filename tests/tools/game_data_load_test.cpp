@@ -10,16 +10,20 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace tarn {
 namespace {
 
-// Writes the generated files once into a folder of their own.
+// Writes the generated files once into a folder of this process's own: CTest runs the cases of
+// this file as separate processes side by side.
 const std::string &DataFolder()
 {
     static const std::string folder = [] {
-        const std::string path = test::BankFolder("generated_game_data");
+        const std::string path = test::BankFolder("generated_game_data_" + std::to_string(::getpid()));
         for (const assetgen::GameFile &file : assetgen::EncodeGameFiles(assetgen::MakeGameData()))
             test::WriteBytes(path + file.name, file.bytes);
         return path;
