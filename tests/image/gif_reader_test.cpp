@@ -10,19 +10,9 @@ namespace {
 
 using test::Bytes;
 
-struct GifResult {
-    int result = 0;
-    PictureError error = PictureError::None;
-    uint64_t position = 0; // of the source afterwards
-};
-
-GifResult Read(Image &image, const Bytes &file)
+test::ReadResult Read(Image &image, const Bytes &file)
 {
-    MemorySource source(file.data(), file.size());
-    GifResult r;
-    r.result = ReadGif(image, source, &r.error);
-    r.position = source.Position();
-    return r;
+    return test::ReadFromMemory([](Image &i, ByteSource &f, PictureError *e) { return ReadGif(i, f, e); }, image, file);
 }
 
 Bytes Noise(size_t count, unsigned bound) { return test::NoiseBytes(count, bound, 9); }
@@ -49,7 +39,7 @@ TEST(ReadGif, DeclinesWithoutTheSignatureAndPutsThePositionBack)
         { {} } };
     for (const auto &c : cases) {
         Image image;
-        const GifResult r = Read(image, c.file);
+        const test::ReadResult r = Read(image, c.file);
         EXPECT_EQ(r.result, 0);
         EXPECT_EQ(r.error, PictureError::NotGif);
         EXPECT_EQ(r.position, 0u);
@@ -61,7 +51,7 @@ TEST(ReadGif, DeclinesWithoutTheSignatureAndPutsThePositionBack)
 TEST(ReadGif, RefusesANineByteFileWithoutPuttingThePositionBack)
 {
     Image image;
-    const GifResult r = Read(image, { 'G', 'I', 'F', '8', '9', 'a', 4, 0, 4 });
+    const test::ReadResult r = Read(image, { 'G', 'I', 'F', '8', '9', 'a', 4, 0, 4 });
     EXPECT_EQ(r.result, 0);
     EXPECT_EQ(r.error, PictureError::GifTruncatedHeader);
     EXPECT_EQ(r.position, 9u);
@@ -174,7 +164,7 @@ TEST(ReadGif, RefusalsAfterTheSignatureSayWhy)
     };
     for (const auto &c : cases) {
         Image image;
-        const GifResult r = Read(image, c.file);
+        const test::ReadResult r = Read(image, c.file);
         EXPECT_EQ(r.result, 0) << c.name;
         EXPECT_EQ(r.error, c.error) << c.name;
         EXPECT_NE(r.position, 0u) << c.name;

@@ -10,19 +10,9 @@ namespace {
 
 using test::Bytes;
 
-struct PcxResult {
-    int result = 0;
-    PictureError error = PictureError::None;
-    uint64_t position = 0;
-};
-
-PcxResult Read(Image &image, const Bytes &file)
+test::ReadResult Read(Image &image, const Bytes &file)
 {
-    MemorySource source(file.data(), file.size());
-    PcxResult r;
-    r.result = ReadPcx(image, source, &r.error);
-    r.position = source.Position();
-    return r;
+    return test::ReadFromMemory([](Image &i, ByteSource &f, PictureError *e) { return ReadPcx(i, f, e); }, image, file);
 }
 
 test::PcxFixture EightBit(uint16_t width, uint16_t height, const Bytes &raw)
@@ -113,7 +103,7 @@ TEST(ReadPcx, UnacceptedHeadersPutThePositionBack)
     };
     for (const auto &c : cases) {
         Image image;
-        const PcxResult r = Read(image, c.file);
+        const test::ReadResult r = Read(image, c.file);
         EXPECT_EQ(r.result, 0) << c.name;
         EXPECT_EQ(r.error, c.error) << c.name;
         EXPECT_EQ(r.position, 0u) << c.name;
@@ -128,7 +118,7 @@ TEST(ReadPcx, AMissingPaletteMarkerKeepsThePixels)
     Bytes file = test::BuildPcx(pcx);
     file.push_back(13);
     Image image;
-    const PcxResult r = Read(image, file);
+    const test::ReadResult r = Read(image, file);
     EXPECT_EQ(r.result, 0);
     EXPECT_EQ(r.error, PictureError::PcxNoPalette);
     EXPECT_EQ(image.owned, IMAGE_OWNS_PIXELS);
@@ -166,7 +156,7 @@ TEST(ReadPcx, RefusesSizesOutOfRangeBeforeAllocating)
     upsideDown.bottom = 5;
     for (const test::PcxFixture &pcx : { tall, upsideDown }) {
         Image image;
-        const PcxResult r = Read(image, test::BuildPcx(pcx));
+        const test::ReadResult r = Read(image, test::BuildPcx(pcx));
         EXPECT_EQ(r.result, 0);
         EXPECT_EQ(r.error, PictureError::BadSize);
         EXPECT_EQ(image.pixels, nullptr);

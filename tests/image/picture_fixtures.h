@@ -1,6 +1,10 @@
 // picture_fixtures.h -- small GIF, LZW and PCX writers and a CRC-32 for the picture tests
 #pragma once
 
+#include "engine/image/byte_source.h"
+#include "engine/image/image.h"
+#include "engine/image/picture_error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -8,6 +12,23 @@
 namespace tarn::test {
 
 using Bytes = std::vector<uint8_t>;
+
+// What a picture reader gave for a file held in memory, and where it left the position.
+struct ReadResult {
+    int result = 0;
+    PictureError error = PictureError::None;
+    uint64_t position = 0;
+};
+
+// Runs `reader` (ReadGif or ReadPcx) on `file` from its first byte.
+template <typename Reader> ReadResult ReadFromMemory(Reader reader, Image &image, const Bytes &file)
+{
+    MemorySource source(file.data(), file.size());
+    ReadResult r;
+    r.result = reader(image, source, &r.error);
+    r.position = source.Position();
+    return r;
+}
 
 // CRC-32 as zlib's crc32 computes it (reflected polynomial 0xEDB88320).
 uint32_t Crc32(const uint8_t *data, size_t size);
