@@ -1,12 +1,11 @@
 // xm_corpus_test.cpp -- real modules: every corpus file loads, and each song first returns to a row
 // it has played after the time the reference player measured
+#include "engine/music/song_end.h"
 #include "engine/music/xm_loader.h"
-#include "engine/music/xm_player.h"
 #include "engine/sound/mixer.h"
 
 #include <gtest/gtest.h>
 
-#include <bitset>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kXmDir = fs::path(TARN_CORPUS_DIR) / "xm";
+constexpr uint64_t kMaxFrames = 3600ull * 44100; // an hour: far beyond every corpus song
 
 // file → xmp_seconds from reference.tsv.
 std::map<std::string, double> ReadReference()
@@ -42,49 +42,6 @@ std::map<std::string, double> ReadReference()
     return seconds;
 }
 
-struct SongEnd {
-    uint64_t frames = 0; // output frames played before the first repeated row starts
-    uint32_t tickFrames = 0; // the tick length there
-    bool heldAtSpeedZero = false;
-};
-
-// Plays ticks without mixing until a row that has been played before is read again (pattern-loop
-// repeats aside) or the song holds on a row at speed 0, counting output frames.
-SongEnd PlayToEnd(Mixer &mixer, XmModule &module)
-{
-    auto seen = std::make_unique<std::bitset<256 * 256>>();
-    mixer.currentPlayer = &module;
-    SongEnd end;
-    uint32_t lastPosition = UINT32_MAX, lastRow = 0;
-    for (uint64_t tick = 0; tick < 50'000'000; ++tick) {
-        const bool rowTick = module.tickCounter == 0;
-        const uint32_t tickFrames = module.tickSamples / 2;
-        const uint64_t before = end.frames;
-        PlayerTick(mixer);
-        end.frames += tickFrames;
-        if (!rowTick)
-            continue;
-        const uint32_t position = module.position, row = module.row - 1;
-        const bool loopRepeat = position == lastPosition && row <= lastRow && (module.modeFlags & XM_LOOP_PENDING);
-        const size_t key = position * 256 + (row & 255);
-        if (seen->test(key) && !loopRepeat) {
-            end.frames = before;
-            end.tickFrames = tickFrames;
-            return end;
-        }
-        seen->set(key);
-        lastPosition = position;
-        lastRow = row;
-        if (module.speed == 0) {
-            end.frames = before;
-            end.tickFrames = module.tickSamples / 2;
-            end.heldAtSpeedZero = true;
-            return end;
-        }
-    }
-    return end;
-}
-
 TEST(XmCorpus, EveryModuleLoadsAndEndsWhereTheReferenceDoes)
 {
     if (!fs::is_directory(kXmDir))
@@ -101,18 +58,18 @@ TEST(XmCorpus, EveryModuleLoadsAndEndsWhereTheReferenceDoes)
         XmError error = XmError::None;
         ASSERT_EQ(XmLoadFile(mixer, (kXmDir / file).c_str(), module, &error), 1)
             << file << ": " << DescribeXmError(error);
-        ASSERT_EQ(AttachPlayer(mixer, module), 0) << file;
-        const SongEnd end = PlayToEnd(mixer, module);
-        mixer.players[0] = nullptr; // free the slot for the next module
+        const SongLength end = PlayToEnd(mixer, module, 1, kMaxFrames);
+        ASSERT_NE(end.end, SongEndKind::Limit) << file;
+        const uint32_t tickFrames = module.tickSamples / 2; // the tick length where the song ends
         const double expected = seconds * 44100.0;
-        const double diffTicks = (double(end.frames) - expected) / end.tickFrames;
+        const double diffTicks = (double(end.frames) - expected) / tickFrames;
         std::printf("%-50s %12llu %12.0f %+10.2f%s\n", file.c_str(), static_cast<unsigned long long>(end.frames),
-            expected, diffTicks, end.heldAtSpeedZero ? "  (holds at speed 0)" : "");
+            expected, diffTicks, end.end == SongEndKind::Stop ? "  (holds at speed 0)" : "");
         // criticalmass ends with F00 on its last row: the reference stops at the end of that row
         // (320.000 s), this engine holds the row for ever from its start at 319.950 s.
         if (file == "criticalmass-data--lg-criti.xm") {
-            EXPECT_TRUE(end.heldAtSpeedZero);
-            EXPECT_NEAR(double(end.frames), 319.950 * 44100.0, end.tickFrames);
+            EXPECT_EQ(end.end, SongEndKind::Stop);
+            EXPECT_NEAR(double(end.frames), 319.950 * 44100.0, tickFrames);
             continue;
         }
         if (std::fabs(diffTicks) > 1.0) {
