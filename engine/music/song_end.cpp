@@ -24,11 +24,11 @@ void SongEndWatch::AfterTick(const XmModule &module, uint32_t samplesPerFrame)
         return;
     // The row counter has already moved past the row just read.
     const uint32_t position = module.position, row = module.row - 1;
-    // A pattern loop goes back to rows of its own pattern; that is not the song repeating.
-    const bool loopRepeat = position == lastPosition && row <= lastRow && (module.modeFlags & XM_LOOP_PENDING);
+    // While a pattern loop runs, its pattern's rows come round again (the flag stays set until the
+    // next pattern starts); that is not the song repeating.
+    const bool loopRepeat = position == lastPosition && (module.modeFlags & XM_LOOP_PENDING);
     const size_t key = (position & 255) * 256 + (row & 255);
     lastPosition = position;
-    lastRow = row;
     if (played->test(key) && !loopRepeat) {
         if (round >= rounds) {
             end = SongEndKind::Repeat;

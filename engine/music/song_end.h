@@ -51,7 +51,6 @@ private:
     uint32_t round = 1;
     bool rowTick = false;
     uint32_t lastPosition = UINT32_MAX;
-    uint32_t lastRow = 0;
     uint64_t frames = 0;
     uint64_t endFrame = 0;
     SongEndKind end = SongEndKind::Playing;
