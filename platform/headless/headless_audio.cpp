@@ -1,6 +1,8 @@
 // headless_audio.cpp -- playing the looping buffer in step with the virtual clock
 #include "platform/headless/headless_audio.h"
 
+#include "platform/wav_writer.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -162,35 +164,8 @@ std::vector<uint8_t> HeadlessAudioDevice::Played() const
 bool HeadlessAudioDevice::WriteWav(const std::string &path) const
 {
     std::lock_guard lock(mutex);
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const uint32_t dataBytes = static_cast<uint32_t>(played.size());
-    const uint32_t blockAlign = format.BytesPerFrame();
-    uint8_t header[44];
-    auto put16 = [&](int at, uint32_t v) {
-        header[at] = static_cast<uint8_t>(v);
-        header[at + 1] = static_cast<uint8_t>(v >> 8);
-    };
-    auto put32 = [&](int at, uint32_t v) {
-        put16(at, v);
-        put16(at + 2, v >> 16);
-    };
-    std::memcpy(header, "RIFF", 4);
-    put32(4, 36 + dataBytes);
-    std::memcpy(header + 8, "WAVEfmt ", 8);
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, format.channels);
-    put32(24, format.sampleRate);
-    put32(28, format.sampleRate * blockAlign);
-    put16(32, blockAlign);
-    put16(34, format.bitsPerSample);
-    std::memcpy(header + 36, "data", 4);
-    put32(40, dataBytes);
-    const bool ok = std::fwrite(header, 1, sizeof header, file) == sizeof header
-        && std::fwrite(played.data(), 1, played.size(), file) == played.size();
-    return std::fclose(file) == 0 && ok;
+    WavFileWriter writer;
+    return writer.Open(path, format) && writer.Write(played.data(), played.size()) && writer.Close();
 }
 
 } // namespace tarn

@@ -1,0 +1,75 @@
+// wav_writer.cpp -- the WAV header and the block-by-block file writer
+#include "platform/wav_writer.h"
+
+#include <cstring>
+
+namespace tarn {
+
+std::array<uint8_t, 44> WavHeader(const AudioFormat &format, uint32_t dataBytes)
+{
+    std::array<uint8_t, 44> header {};
+    auto put16 = [&](int at, uint32_t v) {
+        header[at] = static_cast<uint8_t>(v);
+        header[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    auto put32 = [&](int at, uint32_t v) {
+        put16(at, v);
+        put16(at + 2, v >> 16);
+    };
+    const uint32_t blockAlign = format.BytesPerFrame();
+    std::memcpy(header.data(), "RIFF", 4);
+    put32(4, 36 + dataBytes);
+    std::memcpy(header.data() + 8, "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1); // PCM
+    put16(22, format.channels);
+    put32(24, format.sampleRate);
+    put32(28, format.sampleRate * blockAlign);
+    put16(32, blockAlign);
+    put16(34, format.bitsPerSample);
+    std::memcpy(header.data() + 36, "data", 4);
+    put32(40, dataBytes);
+    return header;
+}
+
+WavFileWriter::~WavFileWriter() { Close(); }
+
+bool WavFileWriter::Open(const std::string &path, const AudioFormat &format_)
+{
+    Close();
+    file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    format = format_;
+    dataBytes = 0;
+    // The header is written now with no data and again with the sizes at Close.
+    const std::array<uint8_t, 44> header = WavHeader(format, 0);
+    ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+    return ok;
+}
+
+bool WavFileWriter::Write(const uint8_t *data, size_t bytes)
+{
+    // The RIFF size counts 36 header bytes beside the data, in 32 bits.
+    if (!file || dataBytes + bytes > UINT32_MAX - 36) {
+        ok = false;
+        return false;
+    }
+    ok = ok && std::fwrite(data, 1, bytes, file) == bytes;
+    dataBytes += bytes;
+    return ok;
+}
+
+bool WavFileWriter::Close()
+{
+    if (!file)
+        return false;
+    const std::array<uint8_t, 44> header = WavHeader(format, static_cast<uint32_t>(dataBytes));
+    ok = ok && std::fseek(file, 0, SEEK_SET) == 0
+        && std::fwrite(header.data(), 1, header.size(), file) == header.size();
+    ok = std::fclose(file) == 0 && ok;
+    file = nullptr;
+    return ok;
+}
+
+} // namespace tarn
