@@ -1,0 +1,194 @@
+// live_player.cpp -- the sound system's streaming thread plays a watched module; this thread
+// reads keys and keeps the status line
+#include "tools/xmplay/live_player.h"
+
+#include "engine/music/song_end.h"
+#include "engine/music/xm_loader.h"
+#include "engine/sound/sound_system.h"
+#include "tools/xmplay/live_controls.h"
+#include "tools/xmplay/render.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace tarn {
+namespace {
+
+constexpr int kKeyWaitMs = 50; // the status line's refresh
+
+// The loudest sample of the block the mixer made last, still in its accumulator.
+uint32_t LastBlockPeak(const Mixer &mixer)
+{
+    if (!mixer.mixBuffer)
+        return 0;
+    int32_t peak = 0;
+    for (uint32_t i = 0; i < mixer.blockSamples; ++i)
+        peak = std::max(peak, std::abs(mixer.mixBuffer[i] >> 10));
+    return static_cast<uint32_t>(std::min(peak, 32768));
+}
+
+// The song's length at the device's format, measured on a copy of its own.
+uint64_t MeasureLive(const SoundSystem &sound, const std::string &path, const LiveSettings &settings)
+{
+    Mixer mixer(sound.mixerFlags, sound.sampleRate, 0, nullptr, sound.blockBytes);
+    XmModule module;
+    if (!XmLoadFile(mixer, path.c_str(), module))
+        return 0;
+    const RenderSettings limit { sound.sampleRate, false, false, settings.loops, settings.seconds };
+    const uint64_t frames = PlayToEnd(mixer, module, settings.loops, RenderFrameLimit(limit)).frames;
+    XmFree(mixer, module);
+    return frames;
+}
+
+class LiveSession {
+public:
+    LiveSession(SoundSystem &sound, WatchedModule &song, int32_t slot)
+        : sound(sound)
+        , song(song)
+        , slot(slot)
+    {
+    }
+
+    // Acts on one key; false when the player should stop.
+    bool Apply(PlayerAction action)
+    {
+        std::lock_guard lock(sound.mutex);
+        switch (action) {
+        case PlayerAction::Quit:
+            return false;
+        case PlayerAction::TogglePause:
+            // A paused module leaves its slot empty: the mixer neither ticks nor mixes it, and it
+            // goes on from the same sample when it is back.
+            paused = !paused;
+            sound.mixer->players[slot] = paused ? nullptr : &song;
+            return true;
+        case PlayerAction::PreviousOrder:
+        case PlayerAction::NextOrder: {
+            // The jump waits for the next row, as a position jump effect does; a second key
+            // before then moves on from the pending target.
+            const uint32_t from = song.jumpPosition >= 0 ? uint32_t(song.jumpPosition) : song.position;
+            const int32_t step = action == PlayerAction::NextOrder ? 1 : -1;
+            song.jumpPosition = int32_t(OrderJumpTarget(from, step, song.songLength));
+            song.watch.ForgetPlayedRows();
+            return true;
+        }
+        default:
+            return true;
+        }
+    }
+
+    PlayStatus Status(uint64_t totalFrames)
+    {
+        std::lock_guard lock(sound.mutex);
+        PlayStatus status;
+        status.position = song.position;
+        status.songLength = song.songLength;
+        status.pattern = song.orders[song.position];
+        status.row = song.row > 0 ? song.row - 1 : 0; // the row counter has moved past the row playing
+        status.patternRows = song.patternRows;
+        status.speed = song.speed;
+        status.bpm = song.bpm;
+        status.elapsedFrames = song.watch.Ended() ? song.watch.EndFrame() : song.watch.Frames();
+        status.totalFrames = totalFrames;
+        status.rate = sound.sampleRate;
+        status.peak = paused ? 0 : LastBlockPeak(*sound.mixer);
+        status.paused = paused;
+        return status;
+    }
+
+    bool SongOver(uint64_t capFrames)
+    {
+        std::lock_guard lock(sound.mutex);
+        return song.watch.Ended() || song.watch.Frames() >= capFrames;
+    }
+
+    void Detach()
+    {
+        std::lock_guard lock(sound.mutex);
+        sound.mixer->players[slot] = nullptr;
+    }
+
+private:
+    SoundSystem &sound;
+    WatchedModule &song;
+    int32_t slot;
+    bool paused = false;
+};
+
+bool CheckModule(const std::string &path, std::string &refusal)
+{
+    Mixer mixer(MIXER_16BIT | MIXER_STEREO, 44100, 0, nullptr, 4);
+    XmModule module;
+    XmError error = XmError::None;
+    if (!XmLoadFile(mixer, path.c_str(), module, &error)) {
+        refusal = path + ": " + DescribeXmError(error);
+        return false;
+    }
+    XmFree(mixer, module);
+    return true;
+}
+
+int Fail(SoundSystem &sound, const std::string &line)
+{
+    std::fprintf(stderr, "xmplay: %s\n", line.c_str());
+    SoundShutdown(sound);
+    return 1;
+}
+
+} // namespace
+
+int PlayLive(AudioDevice &device, System &system, const std::string &path, const LiveSettings &settings)
+{
+    SoundSystem sound;
+    // A refused module is named before any device is asked for.
+    std::string refusal;
+    if (!CheckModule(path, refusal))
+        return Fail(sound, refusal);
+    if (SoundInit(sound, device, system) != 0) {
+        const std::string reason = sound.refusals.empty() ? "the audio device cannot be opened" : sound.refusals[0];
+        return Fail(sound, reason + "; try --render OUT.wav");
+    }
+    WatchedModule song(settings.loops);
+    XmError error = XmError::None;
+    if (!XmLoadFile(*sound.mixer, path.c_str(), song, &error))
+        return Fail(sound, path + ": " + DescribeXmError(error));
+    const RenderSettings limit { sound.sampleRate, false, false, settings.loops, settings.seconds };
+    const uint64_t capFrames = RenderFrameLimit(limit);
+    const uint64_t totalFrames = std::min(MeasureLive(sound, path, settings), capFrames);
+    int32_t slot = -1;
+    {
+        std::lock_guard lock(sound.mutex);
+        slot = AttachWatchedPlayer(*sound.mixer, song);
+    }
+    if (slot < 0) {
+        XmFree(*sound.mixer, song);
+        return Fail(sound, path + ": the module cannot be played");
+    }
+
+    LiveSession session(sound, song, slot);
+    {
+        KeyReader keys;
+        while (!session.SongOver(capFrames)) {
+            if (!session.Apply(ActionForKey(keys.Read(kKeyWaitMs))))
+                break;
+            if (settings.status) {
+                std::fprintf(settings.status, "\r%s\x1b[K", FormatStatus(session.Status(totalFrames)).c_str());
+                std::fflush(settings.status);
+            }
+        }
+    }
+    if (settings.status)
+        std::fputc('\n', settings.status);
+    // The two halves of the device's buffer still hold the song's last eighth of a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(125));
+    SoundStop(sound);
+    session.Detach();
+    XmFree(*sound.mixer, song);
+    SoundShutdown(sound);
+    return 0;
+}
+
+} // namespace tarn

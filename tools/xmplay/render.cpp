@@ -1,0 +1,112 @@
+// render.cpp -- mixing a watched module block by block into a WAV file
+#include "tools/xmplay/render.h"
+
+#include "engine/music/xm_loader.h"
+#include "engine/sound/mixer.h"
+#include "engine/sound/sound_system.h"
+#include "platform/wav_writer.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tarn {
+namespace {
+
+// The mixer of a render: one device block (1/16 s) of the chosen format per MixBlock.
+struct RenderMixer {
+    explicit RenderMixer(const RenderSettings &settings)
+        : flags(RenderMixerFlags(settings))
+        , bytesPerFrame((settings.mono ? 1 : 2) * (settings.eightBit ? 1 : 2))
+        , blockBytes(SoundBlockBytes(settings.rate, settings.mono ? 0 : 1, settings.eightBit ? 8 : 16))
+        , block(blockBytes)
+        , mixer(flags, settings.rate, 0, block.data(), blockBytes)
+    {
+    }
+    uint32_t flags;
+    uint32_t bytesPerFrame;
+    uint32_t blockBytes;
+    std::vector<uint8_t> block;
+    Mixer mixer;
+};
+
+RenderResult Refused(std::string reason)
+{
+    RenderResult result;
+    result.error = std::move(reason);
+    return result;
+}
+
+// The song's length as the render will find it, for the progress bar's total.
+uint64_t MeasureFrames(const std::string &modulePath, const RenderSettings &settings)
+{
+    RenderMixer render(settings);
+    XmModule module;
+    if (!XmLoadFile(render.mixer, modulePath.c_str(), module))
+        return 0;
+    const uint64_t frames = PlayToEnd(render.mixer, module, settings.loops, RenderFrameLimit(settings)).frames;
+    XmFree(render.mixer, module);
+    return frames;
+}
+
+} // namespace
+
+uint64_t RenderFrameLimit(const RenderSettings &settings)
+{
+    const double seconds = settings.seconds > 0 ? std::min(settings.seconds, kLongestSongSeconds) : kLongestSongSeconds;
+    return static_cast<uint64_t>(seconds * settings.rate + 0.5);
+}
+
+uint32_t RenderMixerFlags(const RenderSettings &settings)
+{
+    return (settings.eightBit ? 0 : MIXER_16BIT) | (settings.mono ? 0 : MIXER_STEREO);
+}
+
+RenderResult RenderToWav(const std::string &modulePath, const std::string &wavPath, const RenderSettings &settings,
+    const RenderProgress &progress)
+{
+    RenderMixer render(settings);
+    WatchedModule module(settings.loops);
+    XmError error = XmError::None;
+    if (!XmLoadFile(render.mixer, modulePath.c_str(), module, &error))
+        return Refused(modulePath + ": " + DescribeXmError(error));
+    if (AttachWatchedPlayer(render.mixer, module) < 0) {
+        XmFree(render.mixer, module);
+        return Refused(modulePath + ": the module cannot be played");
+    }
+    const uint64_t limit = RenderFrameLimit(settings);
+    const uint64_t total = progress ? MeasureFrames(modulePath, settings) : 0;
+
+    WavFileWriter wav;
+    const AudioFormat format { settings.rate, static_cast<uint16_t>(settings.mono ? 1 : 2),
+        static_cast<uint16_t>(settings.eightBit ? 8 : 16) };
+    if (!wav.Open(wavPath, format)) {
+        XmFree(render.mixer, module);
+        return Refused("cannot create '" + wavPath + "'");
+    }
+    RenderResult result;
+    result.ok = true;
+    const uint32_t blockFrames = render.blockBytes / render.bytesPerFrame;
+    while (result.frames < limit) {
+        render.mixer.MixBlock();
+        // The watch saw the ending row inside this block: the song stops at that row's first frame.
+        const uint64_t stop = module.watch.Ended() ? std::min(limit, module.watch.EndFrame()) : limit;
+        const uint64_t frames = std::min<uint64_t>(blockFrames, stop - result.frames);
+        if (!wav.Write(render.block.data(), frames * render.bytesPerFrame)) {
+            result.ok = false;
+            break;
+        }
+        result.frames += frames;
+        if (progress)
+            progress(result.frames, total);
+        if (module.watch.Ended() && result.frames >= stop)
+            break;
+    }
+    result.end = module.watch.Ended() && module.watch.EndFrame() <= limit ? module.watch.End() : SongEndKind::Limit;
+    render.mixer.players.fill(nullptr);
+    XmFree(render.mixer, module);
+    if (!wav.Close() || !result.ok)
+        return Refused("cannot write '" + wavPath + "'");
+    return result;
+}
+
+} // namespace tarn
