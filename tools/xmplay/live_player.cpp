@@ -118,6 +118,15 @@ private:
     bool paused = false;
 };
 
+int Fail(SoundSystem &sound, const std::string &line)
+{
+    std::fprintf(stderr, "xmplay: %s\n", line.c_str());
+    SoundShutdown(sound);
+    return 1;
+}
+
+} // namespace
+
 bool CheckModule(const std::string &path, std::string &refusal)
 {
     Mixer mixer(MIXER_16BIT | MIXER_STEREO, 44100, 0, nullptr, 4);
@@ -131,22 +140,9 @@ bool CheckModule(const std::string &path, std::string &refusal)
     return true;
 }
 
-int Fail(SoundSystem &sound, const std::string &line)
-{
-    std::fprintf(stderr, "xmplay: %s\n", line.c_str());
-    SoundShutdown(sound);
-    return 1;
-}
-
-} // namespace
-
 int PlayLive(AudioDevice &device, System &system, const std::string &path, const LiveSettings &settings)
 {
     SoundSystem sound;
-    // A refused module is named before any device is asked for.
-    std::string refusal;
-    if (!CheckModule(path, refusal))
-        return Fail(sound, refusal);
     if (SoundInit(sound, device, system) != 0) {
         const std::string reason = sound.refusals.empty() ? "the audio device cannot be opened" : sound.refusals[0];
         return Fail(sound, reason + "; try --render OUT.wav");

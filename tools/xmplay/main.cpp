@@ -68,6 +68,12 @@ int Render(const tarn::XmplayOptions &options)
 
 int Play(const tarn::XmplayOptions &options)
 {
+    // A refused module is named before any device is asked for.
+    std::string refusal;
+    if (!tarn::CheckModule(options.module, refusal)) {
+        std::fprintf(stderr, "xmplay: %s\n", refusal.c_str());
+        return 1;
+    }
 #if TARN_WITH_SDL
     std::unique_ptr<tarn::Platform> platform = tarn::MakeSdlPlatform(tarn::PlatformOptions {});
     tarn::LiveSettings settings { options.loops, options.seconds, nullptr };
@@ -75,7 +81,6 @@ int Play(const tarn::XmplayOptions &options)
         settings.status = stdout;
     return tarn::PlayLive(platform->Audio(), platform->GetSystem(), options.module, settings);
 #else
-    (void)options;
     std::fprintf(stderr, "xmplay: this build has no audio device; use --render OUT.wav\n");
     return 1;
 #endif
