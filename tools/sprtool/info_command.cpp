@@ -80,8 +80,12 @@ void PrintFrames(const SpriteBank &bank, std::ostream &out)
 void PrintPalettes(const SpriteBank &bank, const std::string &paletteName, std::ostream &out)
 {
     if (!bank.paletteData) {
-        out << "palette file " << paletteName << ": "
-            << (bank.error == SpriteBankError::NoPaletteFile ? "cannot be read" : "not needed") << "\n";
+        // The loader reads the palette file only when some frame has a palette byte.
+        bool needed = false;
+        for (uint32_t i = 0; i < bank.frameCount; ++i)
+            if (const SpriteFrame *frame = bank.FindFrame(i))
+                needed = needed || HasPaletteByte(frame->type);
+        out << "palette file " << paletteName << ": " << (needed ? "cannot be read" : "not needed") << "\n";
         return;
     }
     out << "palette file " << paletteName << ": " << bank.paletteCount

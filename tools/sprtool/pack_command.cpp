@@ -90,6 +90,7 @@ bool MakeFrame(const std::filesystem::path &folder, const ManifestFrame &entry,
     if (!LoadIndexed(folder, entry.file, entry.line, refusal, picture))
         return false;
     const Image &image = picture.image;
+    frame.present = true;
     frame.type = entry.type;
     frame.width = static_cast<uint16_t>(picture.visibleWidth);
     frame.height = static_cast<uint16_t>(image.height);
