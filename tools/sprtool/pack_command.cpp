@@ -87,6 +87,8 @@ bool MakeFrame(const std::filesystem::path &folder, const ManifestFrame &entry,
     const std::vector<PaletteSpec> &palettes, Refusal &refusal, SprFrameSpec &frame)
 {
     PictureFile picture;
+    // Picture frames too: the engine finds their key colour through the picture's palette, and
+    // does not draw a picture without one.
     if (!LoadIndexed(folder, entry.file, entry.line, refusal, picture))
         return false;
     const Image &image = picture.image;

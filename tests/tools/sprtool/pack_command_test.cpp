@@ -219,6 +219,10 @@ TEST(PackCommand, RefusesWithTheManifestLineAndOneClearReason)
         { "palette 0 rgb.pcx",
             ":1: rgb.pcx: a 24-bit picture has no palette indexes (save it with 256 colours or "
             "fewer)" },
+        // Picture frames too: the engine does not draw a picture without a palette.
+        { "frame 0 rgb.pcx type 8",
+            ":1: rgb.pcx: a 24-bit picture has no palette indexes (save it with 256 colours "
+            "or fewer)" },
         { "palette 0 two.gif\nframe 0 four.gif",
             ":2: four.gif: the pixel at 1,0 has index 3, outside palette 0 of 2 colours" },
         // The transparent index is not a colour, so it may lie outside the palette.
