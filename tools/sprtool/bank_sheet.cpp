@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace tarn {
 
@@ -49,7 +50,9 @@ bool LayOutBankSheet(const SpriteBank &bank, BankSheetLayout &layout)
     int widest = 0;
     for (uint32_t i = 0; i < bank.frameCount; ++i) {
         if (const SpriteFrame *frame = bank.FindFrame(i)) {
-            boxes.push_back({ frame->width, frame->height });
+            // Narrow frames keep the room of their number, so that labels never run together.
+            const int labelWidth = static_cast<int>(std::to_string(i).size()) * kSheetLabelAdvance;
+            boxes.push_back({ std::max<int>(frame->width, labelWidth), frame->height });
             numbers.push_back(i);
             widest = std::max<int>(widest, frame->width);
         }

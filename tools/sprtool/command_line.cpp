@@ -85,15 +85,18 @@ int RunSprtool(const std::vector<std::string> &args, std::ostream &out, std::ost
 {
     if (args.empty())
         return Usage(err, "no command");
+    // Help and version win wherever they stand, as in "sprtool pack --help".
+    for (const std::string &arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            out << kHelp;
+            return kExitDone;
+        }
+        if (arg == "--version") {
+            out << "sprtool " << TARN_VERSION << "\n";
+            return kExitDone;
+        }
+    }
     const std::string &command = args[0];
-    if (command == "--help" || command == "-h") {
-        out << kHelp;
-        return kExitDone;
-    }
-    if (command == "--version") {
-        out << "sprtool " << TARN_VERSION << "\n";
-        return kExitDone;
-    }
     std::vector<std::string> words;
     std::string effectText, problem;
     if (!SplitArguments(args, words, effectText, problem))

@@ -15,6 +15,7 @@ TEST(CommandLine, HelpAndVersion)
 {
     const test::CommandResult help = Sprtool({ "--help" });
     EXPECT_EQ(help.code, kExitDone);
+    EXPECT_EQ(Sprtool({ "pack", "--help" }).out, help.out) << "help after a command";
     for (const char *word : { "info BANK.SPR", "sheet BANK.SPR OUT.bmp", "--effect", "picture FILE",
              "pack MANIFEST OUT.SPR", "palette N FILE [shaded]", "frame N FILE" })
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
