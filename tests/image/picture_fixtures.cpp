@@ -6,17 +6,6 @@
 
 namespace tarn::test {
 
-uint32_t Crc32(const uint8_t *data, size_t size)
-{
-    uint32_t crc = 0xFFFFFFFF;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
-    }
-    return ~crc;
-}
-
 void CodeWriter::Put(uint32_t code, unsigned bits)
 {
     accumulator |= code << bitCount;

@@ -1,4 +1,4 @@
-// picture_fixtures.h -- small GIF, LZW and PCX writers and a CRC-32 for the picture tests
+// picture_fixtures.h -- small GIF, LZW and PCX writers for the picture tests
 #pragma once
 
 #include "engine/image/byte_source.h"
@@ -29,9 +29,6 @@ template <typename Reader> ReadResult ReadFromMemory(Reader reader, Image &image
     r.position = source.Position();
     return r;
 }
-
-// CRC-32 as zlib's crc32 computes it (reflected polynomial 0xEDB88320).
-uint32_t Crc32(const uint8_t *data, size_t size);
 
 // Packs codes least significant bit first into GIF data sub-blocks (255 bytes at most each).
 class CodeWriter {

@@ -1,9 +1,8 @@
-// contact_sheet.cpp -- lays frames out in rows, labels them with a built-in digit font
+// contact_sheet.cpp -- the generated frames and scenes on one labelled picture
 #include "tools/assetgen/contact_sheet.h"
 
 #include "platform/bmp_writer.h"
-
-#include <algorithm>
+#include "tools/formats/sheet_layout.h"
 
 namespace tarn::assetgen {
 
@@ -12,20 +11,10 @@ namespace {
 constexpr int kSheetWidth = 1240;
 constexpr int kGap = 8;
 constexpr int kScreenWidth = 320, kScreenHeight = 200;
-constexpr int kLabelHeight = 14; // the 3 x 5 digits drawn twice their size, with space round them
+constexpr int kLabelHeight = kSheetLabelHeight;
 constexpr uint32_t kPaper = 0x30343C;
 constexpr uint32_t kInk = 0xF0E8C8;
 constexpr uint32_t kBox = 0x8890A0;
-
-// Digits 0..9 and the letters A..Z as 3 x 5 bitmaps, one row per 3 bits, top row first.
-// clang-format off
-constexpr uint16_t kGlyphs[36] = {
-    075557, 026227, 071747, 071717, 055711, 074717, 074757, 071111, 075757, 075717,
-    025755, 065656, 034443, 065556, 074647, 074644, 034553, 055755, 072227, 011153,
-    055655, 044447, 057555, 075555, 025552, 075744, 025573, 075765, 034717, 072222,
-    055557, 055552, 055575, 055255, 055222, 071247,
-};
-// clang-format on
 
 class Sheet {
 public:
@@ -41,16 +30,7 @@ public:
     }
     void Text(int x, int y, const std::string &text)
     {
-        for (char c : text) {
-            const int glyph = c >= '0' && c <= '9' ? c - '0' : (c >= 'A' && c <= 'Z' ? 10 + c - 'A' : -1);
-            for (int row = 0; glyph >= 0 && row < 5; ++row)
-                for (int col = 0; col < 3; ++col)
-                    if (kGlyphs[glyph] >> ((4 - row) * 3 + (2 - col)) & 1)
-                        for (int dy = 0; dy < 2; ++dy)
-                            for (int dx = 0; dx < 2; ++dx)
-                                Put(x + col * 2 + dx, y + row * 2 + dy, kInk);
-            x += 8;
-        }
+        DrawSheetLabel(x, y, text, 2, [this](int px, int py) { Put(px, py, kInk); });
     }
     std::vector<uint8_t> Bmp() const
     {
@@ -73,29 +53,23 @@ private:
 
 uint32_t Rgb(const std::array<uint8_t, 3> &c) { return uint32_t { c[0] } << 16 | uint32_t { c[1] } << 8 | c[2]; }
 
-// Width and height of a frame as drawn on the sheet.
-std::pair<int, int> FrameSize(const SprFrameSpec &frame) { return { frame.width, frame.height }; }
-
 // Calls `place(x, y, number)` for each present frame, flowing left to right in rows, and gives
 // the height used.
 template <typename Place> int Flow(const SheetBank &bank, int top, Place place)
 {
-    int x = kGap, y = top + kLabelHeight + 12, rowHeight = 0;
+    std::vector<SheetBox> boxes;
+    std::vector<int> numbers;
     for (size_t i = 0; i < bank.frames->size(); ++i) {
         const SprFrameSpec &frame = (*bank.frames)[i];
-        if (!frame.present)
-            continue;
-        const auto [w, h] = FrameSize(frame);
-        if (x + w + kGap > kSheetWidth) {
-            x = kGap;
-            y += rowHeight + kLabelHeight + kGap;
-            rowHeight = 0;
+        if (frame.present) {
+            boxes.push_back({ frame.width, frame.height });
+            numbers.push_back(static_cast<int>(i));
         }
-        place(x, y + kLabelHeight, static_cast<int>(i));
-        x += w + kGap;
-        rowHeight = std::max(rowHeight, h);
     }
-    return y + rowHeight + kLabelHeight + kGap * 2 - top;
+    const SheetFlow flow = FlowBoxes(boxes, kSheetWidth, kGap, kLabelHeight, top + kLabelHeight + 12);
+    for (size_t k = 0; k < boxes.size(); ++k)
+        place(flow.places[k].first, flow.places[k].second, numbers[k]);
+    return flow.bottom + kGap * 2 - top;
 }
 
 // Sheet-space rectangle the frame pixels may land in: right and bottom edges exclusive.

@@ -1,0 +1,47 @@
+// bank_file.cpp -- reading a loaded bank's offset table, picture names and palette headers
+#include "tools/sprtool/bank_file.h"
+
+namespace tarn {
+
+uint32_t FrameOffset(const SpriteBank &bank, uint32_t frame)
+{
+    if (!bank.frameData || frame >= bank.frameCount)
+        return 0;
+    const uint8_t *p = bank.frameData.get() + size_t { frame } * 4;
+    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t { p[3] } << 24;
+}
+
+std::string PictureName(const SpriteFrame &frame)
+{
+    // The loader handed out the frame only after finding the name's terminator inside the file.
+    return frame.type == FRAME_PICTURE ? std::string(reinterpret_cast<const char *>(frame.record + 11)) : "";
+}
+
+bool PaletteHeader(const SpriteBank &bank, uint32_t palette, uint32_t &colours, bool &shaded)
+{
+    const uint8_t *file = bank.paletteData.get();
+    if (!file || palette >= bank.paletteCount)
+        return false;
+    const uint8_t *entry = file + size_t { palette } * 4;
+    const uint32_t offset = entry[0] | entry[1] << 8 | entry[2] << 16 | uint32_t { entry[3] } << 24;
+    if (offset > bank.paletteDataSize || bank.paletteDataSize - offset < 2)
+        return false;
+    const uint16_t header = static_cast<uint16_t>(file[offset] | file[offset + 1] << 8);
+    colours = header & 0x7FFF;
+    shaded = (header & 0x8000) != 0;
+    return true;
+}
+
+std::string BankProblem(const SpriteBank &bank)
+{
+    if (bank.error == SpriteBankError::None)
+        return "";
+    std::string line = DescribeSpriteBankError(bank.error);
+    if (bank.refusedFrames == 1)
+        line += " (1 frame left out)";
+    else if (bank.refusedFrames > 1)
+        line += " (" + std::to_string(bank.refusedFrames) + " frames left out)";
+    return line;
+}
+
+} // namespace tarn

@@ -1,0 +1,37 @@
+// picture_file.h -- a GIF or PCX file decoded as the engine decodes it, with the figures that identify it
+#pragma once
+
+#include "engine/image/image.h"
+#include "engine/image/picture_error.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tarn {
+
+// A picture file as Image::Load left it, and what the engine's record does not keep: which reader
+// took it and how many columns of each row are the picture's own.
+struct PictureFile {
+    Image image;
+    PictureError error = PictureError::None;
+    bool gif = false;
+    // The columns the file means to show. PCX rows are decoded at their stored line length, which
+    // may hold a padding column beyond the picture's right edge; GIF rows have none.
+    uint32_t visibleWidth = 0;
+};
+
+// Decodes `path` with Image::Load; false with `picture.error` set when the engine refuses it.
+bool LoadPictureFile(const std::string &path, PictureFile &picture);
+
+// CRC-32 as zlib's crc32 computes it (reflected polynomial 0xEDB88320), continuing from `crc`.
+uint32_t Crc32(const uint8_t *data, size_t size, uint32_t crc = 0);
+
+// The CRC-32 of the first `visibleWidth` pixels of every row (3 bytes a pixel for 24 bits, else 1)
+// of a decoded picture that Image::Prepare has not changed.
+uint32_t VisiblePixelsCrc(const Image &image, uint32_t visibleWidth);
+
+// How many palette bytes the reader made: 3 x 2^bitsPerPixel for GIF, 768 for PCX, none for 24 bits.
+size_t PaletteBytes(const Image &image, bool gif);
+
+} // namespace tarn

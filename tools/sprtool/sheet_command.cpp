@@ -1,0 +1,50 @@
+// sheet_command.cpp -- sprtool sheet: every frame of a bank on one BMP picture
+#include "platform/bmp_writer.h"
+#include "tools/sprtool/bank_file.h"
+#include "tools/sprtool/bank_sheet.h"
+#include "tools/sprtool/commands.h"
+#include "tools/sprtool/tool_display.h"
+
+namespace tarn {
+
+int RunSheet(
+    const std::string &bankPath, const std::string &bmpPath, uint8_t effect, std::ostream &out, std::ostream &err)
+{
+    ToolDisplay tool;
+    if (!tool.Open(320, 200)) {
+        err << "sprtool: the off-screen display cannot be set up\n";
+        return kExitRefused;
+    }
+    SpriteBank bank;
+    bank.Load(tool.display, bankPath.c_str());
+    if (!bank.frameData) {
+        err << "sprtool: " << bankPath << ": " << BankProblem(bank) << "\n";
+        return kExitRefused;
+    }
+    BankSheetLayout layout;
+    if (!LayOutBankSheet(bank, layout)) {
+        err << "sprtool: " << bankPath << ": the frames do not fit on one sheet of " << kMaxSurfaceSide << " x "
+            << kMaxSurfaceSide << " pixels\n";
+        return kExitRefused;
+    }
+    // The colour tables and picture surfaces stay valid across the mode change: the pixel format
+    // is 5-6-5 in both.
+    if (!tool.Open(static_cast<uint32_t>(layout.width), static_cast<uint32_t>(layout.height))) {
+        err << "sprtool: the off-screen display cannot be set up at " << layout.width << " x " << layout.height << "\n";
+        return kExitRefused;
+    }
+    DrawBankSheet(tool.display, bank, layout, effect);
+    if (!WriteBmp(bmpPath, tool.View())) {
+        err << "sprtool: " << bmpPath << ": cannot be written\n";
+        return kExitRefused;
+    }
+    out << "sheet " << bmpPath << ": " << layout.places.size() << " frames on " << layout.width << " x "
+        << layout.height << " pixels\n";
+    if (const std::string problem = BankProblem(bank); !problem.empty()) {
+        err << "sprtool: " << bankPath << ": " << problem << "\n";
+        return kExitRefused;
+    }
+    return kExitDone;
+}
+
+} // namespace tarn
