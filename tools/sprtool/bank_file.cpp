@@ -44,4 +44,18 @@ std::string BankProblem(const SpriteBank &bank)
     return line;
 }
 
+bool LoadBankForTool(ToolDisplay &tool, SpriteBank &bank, const std::string &path, std::ostream &err)
+{
+    if (!tool.Open(320, 200)) {
+        err << "sprtool: the off-screen display cannot be set up\n";
+        return false;
+    }
+    bank.Load(tool.display, path.c_str());
+    if (!bank.frameData) {
+        err << "sprtool: " << path << ": " << BankProblem(bank) << "\n";
+        return false;
+    }
+    return true;
+}
+
 } // namespace tarn

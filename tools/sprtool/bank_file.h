@@ -2,8 +2,10 @@
 #pragma once
 
 #include "engine/image/sprite_bank.h"
+#include "tools/sprtool/tool_display.h"
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 namespace tarn {
@@ -21,5 +23,10 @@ bool PaletteHeader(const SpriteBank &bank, uint32_t palette, uint32_t &colours, 
 // The bank's first refusal as one line ("a run-length stream does not cover its frame (2 frames
 // left out)"); empty when it loaded whole.
 std::string BankProblem(const SpriteBank &bank);
+
+// Opens the tool's 320 x 200 display and loads the bank onto it, as the game would; false after
+// writing the reason to `err` when the display or the bank's offset table is refused (a bank that
+// loads in part is kept, its problem left to the caller).
+bool LoadBankForTool(ToolDisplay &tool, SpriteBank &bank, const std::string &path, std::ostream &err);
 
 } // namespace tarn

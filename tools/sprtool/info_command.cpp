@@ -2,7 +2,6 @@
 #include "tools/formats/spr_writer.h"
 #include "tools/sprtool/bank_file.h"
 #include "tools/sprtool/commands.h"
-#include "tools/sprtool/tool_display.h"
 
 #include <cstdio>
 
@@ -108,16 +107,9 @@ void PrintPalettes(const SpriteBank &bank, const std::string &paletteName, std::
 int RunInfo(const std::string &bankPath, std::ostream &out, std::ostream &err)
 {
     ToolDisplay tool;
-    if (!tool.Open(320, 200)) {
-        err << "sprtool: the off-screen display cannot be set up\n";
-        return kExitRefused;
-    }
     SpriteBank bank;
-    bank.Load(tool.display, bankPath.c_str());
-    if (!bank.frameData) {
-        err << "sprtool: " << bankPath << ": " << BankProblem(bank) << "\n";
+    if (!LoadBankForTool(tool, bank, bankPath, err))
         return kExitRefused;
-    }
     uint32_t records = 0;
     for (uint32_t i = 0; i < bank.frameCount; ++i)
         records += FrameOffset(bank, i) != 0;

@@ -3,7 +3,6 @@
 #include "tools/sprtool/bank_file.h"
 #include "tools/sprtool/bank_sheet.h"
 #include "tools/sprtool/commands.h"
-#include "tools/sprtool/tool_display.h"
 
 namespace tarn {
 
@@ -11,16 +10,9 @@ int RunSheet(
     const std::string &bankPath, const std::string &bmpPath, uint8_t effect, std::ostream &out, std::ostream &err)
 {
     ToolDisplay tool;
-    if (!tool.Open(320, 200)) {
-        err << "sprtool: the off-screen display cannot be set up\n";
-        return kExitRefused;
-    }
     SpriteBank bank;
-    bank.Load(tool.display, bankPath.c_str());
-    if (!bank.frameData) {
-        err << "sprtool: " << bankPath << ": " << BankProblem(bank) << "\n";
+    if (!LoadBankForTool(tool, bank, bankPath, err))
         return kExitRefused;
-    }
     BankSheetLayout layout;
     if (!LayOutBankSheet(bank, layout)) {
         err << "sprtool: " << bankPath << ": the frames do not fit on one sheet of " << kMaxSurfaceSide << " x "
