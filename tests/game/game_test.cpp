@@ -1,4 +1,5 @@
 // game_test.cpp -- the whole game on the headless backend with the generated data
+#include "app/key_recording.h"
 #include "app/shell.h"
 #include "platform/headless/headless_platform.h"
 
@@ -45,6 +46,25 @@ TEST_F(GameFixture, WalkingRightStopsAtTheGapInTheRealGame)
     EXPECT_EQ(game.state.fighters[0].x, 210);
     EXPECT_EQ(game.state.fighters[1].x, 230);
     EXPECT_EQ(game.state.scrollX, -200);
+}
+
+// The demo fight that ships with the data plays to fighter 2's knock-out, and the program then
+// ends by itself: the recording ends with the knock-out, and a replay reads Escape after its end.
+TEST_F(GameFixture, TheDemoFightEndsInAKnockOutAndThenTheProgramEnds)
+{
+    KeyReplay replay;
+    std::string error;
+    ASSERT_TRUE(replay.Load(dataDir + "/DEMO.KEYS", error)) << error;
+    Shell shell(platform, game, dataDir);
+    shell.keyWrapper = [&replay](KeyInput &) -> KeyInput & { return replay; };
+    EXPECT_EQ(shell.Run(), 0);
+    const Fighter &loser = game.state.fighters[1];
+    EXPECT_EQ(loser.health, 0);
+    EXPECT_EQ(loser.state, KnockedOut);
+    EXPECT_EQ(loser.frameIndex, 55) << "the knock-out ran to its end, not cut short by Escape";
+    EXPECT_GT(game.state.fighters[0].health, 0);
+    EXPECT_LT(game.state.fighters[0].health, 200) << "both fighters land blows";
+    EXPECT_NE(game.state.scrollX, -200) << "the fight crosses the scroll range";
 }
 
 } // namespace
