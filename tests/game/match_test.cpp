@@ -61,8 +61,8 @@ struct Match {
     }
 
     // Runs the game on a thread of its own until it has sat for five virtual seconds without
-    // showing a frame (the wait after a knock-out), then presses Escape.
-    int RunUntilTheWaitThenEscape(const std::string &dataDir)
+    // showing a frame (the wait after a knock-out), then presses Escape, or closes the window.
+    int RunUntilTheWaitThenEscape(const std::string &dataDir, bool closeInstead = false)
     {
         int result = -1;
         std::thread game([&] { result = Run(dataDir); });
@@ -79,7 +79,10 @@ struct Match {
             }
         }
         waitedMs = platform.clock.Peek() - since;
-        platform.keyboard.SetKey(kDikEscape, true);
+        if (closeInstead)
+            platform.window.PostMessage({ Msg::Close, 0, 0 });
+        else
+            platform.keyboard.SetKey(kDikEscape, true);
         game.join();
         return result;
     }
@@ -228,6 +231,31 @@ TEST_F(WholeMatch, HealthBarsShowTheHealthOverTheBackdrop)
             }
         }
     }
+}
+
+// Keys that walk fighter 1 up to fighter 2 and then punch for ever, and never Escape.
+struct PunchForEver final : KeyInput {
+    int polls = 0;
+    int Open() override { return 1; }
+    int Poll() override
+    {
+        ++polls;
+        return 1;
+    }
+    int IsKeyDown(uint32_t code) const override { return code == (polls < 50 ? kRight1 : kPunch1) ? 1 : 0; }
+};
+
+// Without a keyboard device Escape never comes; closing the window still ends the wait after the
+// knock-out, and the program.
+TEST_F(WholeMatch, WithoutAKeyboardClosingTheWindowEndsTheWaitAfterAKnockOut)
+{
+    Match match;
+    match.platform.keyboard.failCreate = true;
+    PunchForEver keys;
+    match.keyWrapper = [&keys](KeyInput &) -> KeyInput & { return keys; };
+    ASSERT_EQ(match.RunUntilTheWaitThenEscape(dataDir, true), 0);
+    EXPECT_EQ(match.game.state.fighters[1].state, KnockedOut);
+    EXPECT_GE(match.waitedMs, 5000u);
 }
 
 // A punch far out of reach hurts nobody and still sounds, on fighter 1's side.
