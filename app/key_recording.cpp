@@ -32,7 +32,7 @@ int KeyRecorder::Poll()
     KeyStates states {};
     for (uint32_t code = 0; code < 256; ++code)
         states[code] = source->IsKeyDown(code) ? 0x80 : 0;
-    std::fprintf(file, "%s\n", FormatKeyRecordingLine(states).c_str());
+    std::fprintf(file, "%s\n", FormatKeyRecordingLine(states).text);
     std::fflush(file);
     return result;
 }

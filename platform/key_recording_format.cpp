@@ -5,17 +5,23 @@
 
 namespace tarn {
 
-std::string FormatKeyRecordingLine(const KeyStates &states)
+KeyRecordingLine FormatKeyRecordingLine(const KeyStates &states)
 {
-    std::string line;
+    KeyRecordingLine line;
+    char *at = line.text;
+    char *const end = line.text + sizeof line.text - 1;
     for (uint32_t code = 0; code < 256; ++code) {
         if (!(states[code] & 0x80))
             continue;
-        if (!line.empty())
-            line += ' ';
-        line += std::to_string(code);
+        if (at != line.text)
+            *at++ = ' ';
+        at = std::to_chars(at, end, code).ptr;
     }
-    return line.empty() ? "-" : line;
+    if (at == line.text)
+        *at++ = '-';
+    *at = '\0';
+    line.length = static_cast<size_t>(at - line.text);
+    return line;
 }
 
 bool ParseKeyRecordingLine(std::string_view line, KeyStates &states)

@@ -68,8 +68,10 @@ std::vector<KeyStates> DemoFightPolls()
 std::vector<uint8_t> WriteDemoRecording(const std::vector<KeyStates> &polls)
 {
     std::string text = std::string(kKeyRecordingHeader) + "\n";
-    for (const KeyStates &states : polls)
-        text += FormatKeyRecordingLine(states) + "\n";
+    for (const KeyStates &states : polls) {
+        text += FormatKeyRecordingLine(states).View();
+        text += '\n';
+    }
     return { text.begin(), text.end() };
 }
 
