@@ -23,6 +23,9 @@ struct Beat {
     std::initializer_list<uint8_t> keys;
 };
 
+// The last beat lasts exactly until the frame on which fighter 2's knock-out ends: the replay then
+// reads Escape, which ends the wait after the match at once. Redrawn fighters can change where
+// blows land; the demo test (GameFixture) says so when the fight no longer ends this way.
 // clang-format off
 const Beat kFight[] = {
     { 15, {} },                          // both wait for the bell
