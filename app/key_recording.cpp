@@ -1,14 +1,11 @@
 // key_recording.cpp -- the key recording file: written per Poll, read back per Poll
 #include "app/key_recording.h"
 
-#include <charconv>
+#include "platform/key_recording_format.h"
+
 #include <fstream>
 
 namespace tarn {
-
-namespace {
-constexpr const char *kHeader = "tarnholme keys 1";
-} // namespace
 
 KeyRecorder::~KeyRecorder()
 {
@@ -23,7 +20,7 @@ bool KeyRecorder::Create(const std::string &path, std::string &error)
         error = "cannot write key recording '" + path + "'";
         return false;
     }
-    std::fprintf(file, "%s\n", kHeader);
+    std::fprintf(file, "%s\n", kKeyRecordingHeader);
     return true;
 }
 
@@ -32,14 +29,10 @@ int KeyRecorder::Poll()
     const int result = source->Poll();
     if (!file)
         return result;
-    bool any = false;
-    for (uint32_t code = 0; code < 256; ++code) {
-        if (source->IsKeyDown(code)) {
-            std::fprintf(file, any ? " %u" : "%u", code);
-            any = true;
-        }
-    }
-    std::fputs(any ? "\n" : "-\n", file);
+    KeyStates states {};
+    for (uint32_t code = 0; code < 256; ++code)
+        states[code] = source->IsKeyDown(code) ? 0x80 : 0;
+    std::fprintf(file, "%s\n", FormatKeyRecordingLine(states).text);
     std::fflush(file);
     return result;
 }
@@ -48,25 +41,15 @@ bool KeyReplay::Load(const std::string &path, std::string &error)
 {
     std::ifstream in(path);
     std::string line;
-    if (!in || !std::getline(in, line) || line != kHeader) {
+    if (!in || !std::getline(in, line) || line != kKeyRecordingHeader) {
         error = "'" + path + "' is not a tarnholme key recording";
         return false;
     }
     for (int number = 2; std::getline(in, line); ++number) {
-        KeyStates states {};
-        if (line != "-") {
-            const char *at = line.data();
-            const char *end = line.data() + line.size();
-            while (at < end) {
-                unsigned code = 0;
-                const auto [stop, ec] = std::from_chars(at, end, code);
-                if (ec != std::errc() || code > 255 || (stop != end && *stop != ' ')) {
-                    error = path + ": line " + std::to_string(number) + ": expected scan codes or '-'";
-                    return false;
-                }
-                states[code] = 0x80;
-                at = stop == end ? end : stop + 1;
-            }
+        KeyStates states;
+        if (!ParseKeyRecordingLine(line, states)) {
+            error = path + ": line " + std::to_string(number) + ": expected scan codes or '-'";
+            return false;
         }
         snapshots.push_back(states);
     }

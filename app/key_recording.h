@@ -10,8 +10,7 @@
 
 namespace tarn {
 
-// A recording is a text file: the line "tarnholme keys 1", then one line per Poll the game made,
-// listing the scan codes that were down as decimal numbers ("-" when none).
+// The file holds one line per Poll (platform/key_recording_format.h).
 
 // Passes every call to its source and writes the snapshot of each Poll to a file.
 class KeyRecorder final : public KeyInput {
@@ -46,6 +45,36 @@ private:
     std::vector<KeyStates> snapshots;
     size_t next = 0;
     KeyStates current {};
+};
+
+// A replay with the player's Escape laid over it: the demo plays by itself, and Escape on the
+// keyboard (or a pad's Start, which reads as Escape) still ends it early.
+class ReplayWithEscape final : public KeyInput {
+public:
+    ReplayWithEscape(KeyInput &replay, KeyInput &keyboard)
+        : replay(replay)
+        , keyboard(keyboard)
+    {
+    }
+
+    int Open() override
+    {
+        keyboard.Open();
+        return replay.Open();
+    }
+    int Poll() override
+    {
+        keyboard.Poll();
+        return replay.Poll();
+    }
+    int IsKeyDown(uint32_t code) const override
+    {
+        return replay.IsKeyDown(code) || ((code & 255) == kDikEscape && keyboard.IsKeyDown(code)) ? 1 : 0;
+    }
+
+private:
+    KeyInput &replay;
+    KeyInput &keyboard;
 };
 
 } // namespace tarn

@@ -8,12 +8,17 @@
 #include "platform/sdl/sdl_platform.h"
 #endif
 
+#include "engine/music/sound_calls.h"
+
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 
 namespace {
 
 // The headless run's own controls: a frame limit that closes the window the way a player would,
-// a screenshot of one frame, and the sound played so far, kept when the limit is reached.
+// a screenshot of one frame (the last one is written after the run), and the sound played so far,
+// kept when the limit is reached.
 void ControlHeadlessRun(tarn::HeadlessPlatform &headless, const tarn::Options &options)
 {
     headless.presenter.afterPresent = [&headless, options](uint64_t count) {
@@ -45,24 +50,41 @@ std::unique_ptr<tarn::Platform> MakePlatform(const tarn::Options &options, std::
 #endif
 }
 
-// Recording and replay sit between the keyboard device and the game.
+// The demo is a replay of the recording that ships with the data.
+constexpr const char *kDemoFile = "DEMO.KEYS";
+
+// Recording, replay and the demo sit between the keyboard device and the game.
 struct KeyRouting {
     tarn::KeyReplay replay;
     tarn::KeyRecorder recorder;
+    std::optional<tarn::ReplayWithEscape> demo;
 
-    bool Set(tarn::Shell &shell, const tarn::Options &options, std::string &error)
+    bool Set(tarn::Shell &shell, const tarn::Options &options, const std::string &dataDir, std::string &error)
     {
-        const bool replaying = !options.replayFile.empty(), recording = !options.recordFile.empty();
-        if (replaying && !replay.Load(options.replayFile, error))
+        std::string replayFile = options.replayFile;
+        if (options.demo) {
+            replayFile = tarn::DataFilePath(dataDir, kDemoFile);
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(replayFile, ec)) {
+                error = "no demo recording in " + dataDir;
+                return false;
+            }
+        }
+        const bool replaying = !replayFile.empty(), recording = !options.recordFile.empty();
+        if (replaying && !replay.Load(replayFile, error))
             return false;
         if (recording && !recorder.Create(options.recordFile, error))
             return false;
         if (replaying || recording) {
-            shell.keyWrapper = [this, replaying, recording](tarn::KeyInput &keyboard) -> tarn::KeyInput & {
-                tarn::KeyInput &source = replaying ? static_cast<tarn::KeyInput &>(replay) : keyboard;
+            shell.keyWrapper = [this, &options, replaying, recording](tarn::KeyInput &keyboard) -> tarn::KeyInput & {
+                tarn::KeyInput *source = &keyboard;
+                if (options.demo)
+                    source = &demo.emplace(replay, keyboard);
+                else if (replaying)
+                    source = &replay;
                 if (!recording)
-                    return source;
-                recorder.Attach(source);
+                    return *source;
+                recorder.Attach(*source);
                 return recorder;
             };
         }
@@ -94,15 +116,23 @@ int main(int argc, char **argv)
         return 2;
     }
     tarn::Game game;
-    tarn::Shell shell(*platform, game, tarn::ResolveDataDir(options, TARN_BUILD_DATA_DIR));
+    const std::string dataDir = tarn::ResolveDataDir(options, TARN_BUILD_DATA_DIR);
+    tarn::Shell shell(*platform, game, dataDir);
     KeyRouting routing;
-    if (!routing.Set(shell, options, error)) {
+    if (!routing.Set(shell, options, dataDir, error)) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
         return 2;
     }
     const int result = shell.Run();
-    if (!options.audioOut.empty() && options.headless) {
-        auto &headless = static_cast<tarn::HeadlessPlatform &>(*platform);
+    if (!options.headless)
+        return result;
+    auto &headless = static_cast<tarn::HeadlessPlatform &>(*platform);
+    const bool lastFrameWanted = !options.screenshotFile.empty() && options.screenshotFrame == 0;
+    if (lastFrameWanted && !headless.presenter.WriteScreenshot(options.screenshotFile)) {
+        std::fprintf(stderr, "tarnholme: cannot write screenshot '%s'\n", options.screenshotFile.c_str());
+        return result == 0 ? 1 : result;
+    }
+    if (!options.audioOut.empty()) {
         if (!headless.audio->WriteWav(options.audioOut)) {
             std::fprintf(stderr, "tarnholme: cannot write '%s'\n", options.audioOut.c_str());
             return result == 0 ? 1 : result;

@@ -27,10 +27,13 @@ const char *UsageText()
            "  --headless     run without a screen, keyboard or sound device (for tests)\n"
            "  --keys FILE    with --headless: key presses per frame ('frame N: down|up CODE')\n"
            "  --frames N     with --headless: stop after N frames\n"
-           "  --screenshot N:FILE  with --headless: write frame N as a BMP picture\n"
+           "  --screenshot N:FILE  with --headless: write frame N as a BMP picture ('last:FILE'\n"
+           "                       for the last frame shown)\n"
            "  --audio-out FILE     with --headless: write the sound played as a WAV file\n"
            "  --record FILE  write the key states the game reads, frame by frame\n"
            "  --replay FILE  play a recording made with --record instead of the keyboard\n"
+           "  --demo         watch a recorded match (Escape ends it); with --headless it runs\n"
+           "                 in virtual time, e.g. --headless --demo --screenshot last:FILE\n"
            "  --help         show this help and exit\n"
            "  --version      show the version and exit\n"
            "\n"
@@ -80,9 +83,11 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
             if (!value(text))
                 return false;
             const auto colon = text.find(':');
+            const bool last = colon != std::string::npos && text.compare(0, colon, "last") == 0;
             if (colon == std::string::npos || colon + 1 == text.size()
-                || !ParseCount(text.substr(0, colon), options.screenshotFrame) || options.screenshotFrame == 0) {
-                error = "--screenshot needs FRAME:FILE with a positive frame number";
+                || (!last
+                    && (!ParseCount(text.substr(0, colon), options.screenshotFrame) || options.screenshotFrame == 0))) {
+                error = "--screenshot needs FRAME:FILE with a positive frame number or 'last'";
                 return false;
             }
             options.screenshotFile = text.substr(colon + 1);
@@ -95,6 +100,8 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
         } else if (arg == "--replay") {
             if (!value(options.replayFile))
                 return false;
+        } else if (arg == "--demo") {
+            options.demo = true;
         } else {
             error = "unknown option '" + arg + "'";
             return false;
@@ -109,8 +116,9 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
             return false;
         }
     }
-    if (!options.keysFile.empty() && !options.replayFile.empty()) {
-        error = "--keys and --replay cannot be used together";
+    const int keySources = !options.keysFile.empty() + !options.replayFile.empty() + options.demo;
+    if (keySources > 1) {
+        error = "only one of --keys, --replay and --demo can be given";
         return false;
     }
     return true;

@@ -15,11 +15,12 @@ struct Options {
     std::string dataDir; // empty: found at start-up
     std::string keysFile; // headless key script
     uint64_t frames = 0; // headless: stop after this many frames (0: no limit)
-    uint64_t screenshotFrame = 0; // headless: write frame N ...
+    uint64_t screenshotFrame = 0; // headless: write frame N (0: the last frame shown) ...
     std::string screenshotFile; // ... to this file
     std::string audioOut; // headless: write the played audio as WAV
     std::string recordFile; // write the key snapshots the game read
     std::string replayFile; // play recorded key snapshots back
+    bool demo = false; // play the demo recording from the data folder
 };
 
 // Parses argv; false with `error` set (one line) for an unknown option or a bad value.

@@ -142,7 +142,8 @@ void HeadlessAudioDevice::BeforeAdvance(uint32_t nowMs, uint32_t deltaMs)
             if (!playing)
                 return;
             const uint32_t next = NextOffsetAfter(cursor);
-            played.insert(played.end(), buffer.begin() + cursor, buffer.begin() + next);
+            if (keepPlayed)
+                played.insert(played.end(), buffer.begin() + cursor, buffer.begin() + next);
             framesPlayed += (next - cursor) / format.BytesPerFrame();
             cursor = next == buffer.size() ? 0 : next;
             ++notifications;

@@ -47,6 +47,8 @@ public:
     bool failOpen = false;
     bool failSetFormat = false;
     bool failLock = false;
+    // Off for long runs: the sound is played without being kept (an hour would take 600 MB).
+    bool keepPlayed = true;
 
 private:
     uint64_t FramesAt(uint32_t ms) const;

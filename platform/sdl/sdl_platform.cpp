@@ -27,6 +27,8 @@ constexpr int kLogicalWidth = 320;
 // The picture was made for a 4:3 screen: 200 rows fill the height of 240 square pixels.
 constexpr int kAspectHeight = 240;
 constexpr int kStickThreshold = 16000;
+// Where to go when there is nothing to show the game on.
+constexpr const char *kNoScreenHint = "; to watch the game without a screen try --headless --demo";
 
 struct SdlDeleter {
     void operator()(SDL_Window *w) const { SDL_DestroyWindow(w); }
@@ -325,11 +327,16 @@ bool SdlPlatform::CreateWindow(const char *title, const char *className, std::st
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-        error = std::string("no video device could be opened (SDL: ") + SDL_GetError()
-            + "); to run without a screen use --headless";
+        error = std::string("no video device could be opened (SDL: ") + SDL_GetError() + ")" + kNoScreenHint;
         return false;
     }
     initialised = true;
+    // SDL falls back on drivers that show nothing; a game nobody can see is no use to anyone.
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        error = std::string("no real display (SDL's '") + driver + "' video driver)" + kNoScreenHint;
+        return false;
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     SDL_Rect place { static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
         kLogicalWidth * 3, kAspectHeight * 3 };
@@ -346,8 +353,7 @@ bool SdlPlatform::CreateWindow(const char *title, const char *className, std::st
     if (sdlWindow)
         renderer.reset(SDL_CreateRenderer(sdlWindow.get(), -1, 0));
     if (!renderer) {
-        error = std::string("the game window could not be opened (SDL: ") + SDL_GetError()
-            + "); to run without a screen use --headless";
+        error = std::string("the game window could not be opened (SDL: ") + SDL_GetError() + ")" + kNoScreenHint;
         return false;
     }
     window.wakeEvent = SDL_RegisterEvents(1);

@@ -51,6 +51,23 @@ TEST(KeyRecording, AReplayReadsWhatWasRecordedThenEscape)
     std::remove(path.c_str());
 }
 
+// The demo reads its keys from the replay; of the keyboard only Escape counts, so a player can
+// end it early without steering the fighters.
+TEST(KeyRecording, ADemoTakesOnlyEscapeFromTheKeyboard)
+{
+    ScriptedKeys recorded, keyboard;
+    recorded.polls = { { 77 }, { 77 } };
+    keyboard.polls = { { 32 }, { 32, 1 } };
+    ReplayWithEscape demo(recorded, keyboard);
+    demo.Poll();
+    EXPECT_EQ(demo.IsKeyDown(77), 1);
+    EXPECT_EQ(demo.IsKeyDown(32), 0);
+    EXPECT_EQ(demo.IsKeyDown(1), 0);
+    demo.Poll();
+    EXPECT_EQ(demo.IsKeyDown(1), 1);
+    EXPECT_EQ(demo.IsKeyDown(32), 0);
+}
+
 TEST(KeyRecording, MalformedRecordingsAreRefused)
 {
     const struct {
@@ -61,6 +78,8 @@ TEST(KeyRecording, MalformedRecordingsAreRefused)
         { "tarnholme keys 2\n-\n", "is not a tarnholme key recording" },
         { "tarnholme keys 1\n-\n77 x\n", "line 3: expected scan codes or '-'" },
         { "tarnholme keys 1\n256\n", "line 2: expected scan codes or '-'" },
+        { "tarnholme keys 1\n77 \n", "line 2: expected scan codes or '-'" },
+        { "tarnholme keys 1\n\n", "line 2: expected scan codes or '-'" },
     };
     const std::string path = TempPath("tarn_bad.rec");
     for (const auto &c : cases) {

@@ -17,10 +17,18 @@ TEST(Options, AcceptedCommandLines)
     EXPECT_EQ(options.dataDir, ".");
     EXPECT_EQ(options.keysFile, "k.txt");
     EXPECT_TRUE(ParseOptions({}, options, error));
+
+    Options demo;
+    ASSERT_TRUE(ParseOptions({ "--headless", "--demo", "--screenshot", "last:end.bmp" }, demo, error)) << error;
+    EXPECT_TRUE(demo.demo);
+    EXPECT_EQ(demo.screenshotFrame, 0u);
+    EXPECT_EQ(demo.screenshotFile, "end.bmp");
 }
 
 TEST(Options, RefusedCommandLinesSayWhy)
 {
+    const char *badScreenshot = "--screenshot needs FRAME:FILE with a positive frame number or 'last'";
+    const char *twoKeySources = "only one of --keys, --replay and --demo can be given";
     const struct {
         std::vector<std::string> args;
         const char *message;
@@ -31,10 +39,13 @@ TEST(Options, RefusedCommandLinesSayWhy)
         { { "--keys", "k.txt" }, "--keys needs --headless" },
         { { "--headless", "--frames", "0" }, "--frames needs a positive number" },
         { { "--headless", "--frames", "12x" }, "--frames needs a positive number" },
-        { { "--headless", "--screenshot", "40" }, "--screenshot needs FRAME:FILE with a positive frame number" },
-        { { "--headless", "--screenshot", "0:a.bmp" }, "--screenshot needs FRAME:FILE with a positive frame number" },
+        { { "--headless", "--screenshot", "40" }, badScreenshot },
+        { { "--headless", "--screenshot", "0:a.bmp" }, badScreenshot },
+        { { "--headless", "--screenshot", "last:" }, badScreenshot },
+        { { "--screenshot", "last:a.bmp" }, "--screenshot needs --headless" },
         { { "--audio-out", "a.wav" }, "--audio-out needs --headless" },
-        { { "--headless", "--keys", "k", "--replay", "r" }, "--keys and --replay cannot be used together" },
+        { { "--headless", "--keys", "k", "--replay", "r" }, twoKeySources },
+        { { "--demo", "--replay", "r" }, twoKeySources },
     };
     for (const auto &c : cases) {
         Options options;

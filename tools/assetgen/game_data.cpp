@@ -3,6 +3,7 @@
 
 #include "engine/sound/voice_flags.h"
 #include "tools/assetgen/background.h"
+#include "tools/assetgen/demo_fight.h"
 #include "tools/assetgen/fighter_drawing.h"
 #include "tools/assetgen/music.h"
 #include "tools/formats/gif_writer.h"
@@ -92,6 +93,7 @@ std::vector<GameFile> EncodeGameFiles(const GameData &data)
         { kBackgroundFile, WriteGif(data.background) },
         { "TEMA1.XM", WriteXm(data.music) },
         { "SFX.DAT", WriteSfx(EffectRecords(data.effects)) },
+        { kDemoFile, WriteDemoRecording(DemoFightPolls()) },
     };
 }
 

@@ -31,7 +31,7 @@ struct GameFile {
 GameData MakeGameData();
 
 // The files in the order they are written: GRUNDA.SPR, GRUNDA.PAL, GRUNDAB.SPR, GRUNDAB.PAL,
-// the scene's GIF, TEMA1.XM and SFX.DAT.
+// the scene's GIF, TEMA1.XM, SFX.DAT and the demo fight's key recording.
 std::vector<GameFile> EncodeGameFiles(const GameData &data);
 
 } // namespace tarn::assetgen
