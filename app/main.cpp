@@ -35,6 +35,8 @@ std::unique_ptr<tarn::Platform> MakePlatform(const tarn::Options &options, std::
 {
     if (options.headless) {
         auto headless = std::make_unique<tarn::HeadlessPlatform>();
+        // Kept sound grows by 10 MB a simulated minute: keep it only when it is to be written.
+        headless->audio->keepPlayed = !options.audioOut.empty();
         if (!options.keysFile.empty() && !headless->keyboard.script.Load(options.keysFile, error))
             return nullptr;
         ControlHeadlessRun(*headless, options);
