@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace tarn {
@@ -13,8 +14,10 @@ namespace tarn {
 namespace {
 
 // SDL asks for sound in its own thread; the callback copies from the looping buffer at the
-// play cursor and sets the event for every notification offset it reaches. It never waits
-// and never mixes: the streaming thread fills the halves that are not being played.
+// play cursor and sets the event for every notification offset it reaches. It never mixes: the
+// streaming thread fills the halves that are not being played. The region between Lock and
+// Unlock is being written, so a callback that catches up with a late refill plays silence there
+// instead of reading it; the mutex guards only that mark and the copy, never a whole refill.
 class SdlAudioDevice final : public AudioDevice {
 public:
     ~SdlAudioDevice() override { Close(); }
@@ -63,9 +66,16 @@ public:
     {
         if (offset > buffer.size() || bytes > buffer.size() - offset)
             return nullptr;
+        std::lock_guard<std::mutex> hold(regionLock);
+        writeBegin = offset;
+        writeEnd = offset + bytes;
         return buffer.data() + offset;
     }
-    void Unlock(uint32_t, uint32_t) override { }
+    void Unlock(uint32_t, uint32_t) override
+    {
+        std::lock_guard<std::mutex> hold(regionLock);
+        writeBegin = writeEnd = 0;
+    }
 
     bool Play() override
     {
@@ -103,11 +113,12 @@ private:
 
     void Fill(Uint8 *out, uint32_t length)
     {
+        std::lock_guard<std::mutex> hold(regionLock);
         const uint32_t size = static_cast<uint32_t>(buffer.size());
         uint32_t at = cursor.load();
         while (length > 0) {
             const uint32_t chunk = std::min(length, size - at);
-            std::memcpy(out, buffer.data() + at, chunk);
+            CopyUnlessBeingWritten(out, at, chunk);
             const uint32_t end = at + chunk;
             bool reached = false;
             for (uint32_t offset : offsets)
@@ -121,6 +132,16 @@ private:
         }
     }
 
+    // Copies buffer bytes [at, at + count) to `out`, with silence for the part being written.
+    void CopyUnlessBeingWritten(Uint8 *out, uint32_t at, uint32_t count)
+    {
+        const uint32_t end = at + count;
+        const uint32_t busyBegin = std::clamp(writeBegin, at, end), busyEnd = std::clamp(writeEnd, busyBegin, end);
+        std::memcpy(out, buffer.data() + at, busyBegin - at);
+        std::memset(out + (busyBegin - at), format.bitsPerSample == 8 ? 128 : 0, busyEnd - busyBegin);
+        std::memcpy(out + (busyEnd - at), buffer.data() + busyEnd, end - busyEnd);
+    }
+
     AudioFormat format;
     bool subsystem = false;
     SDL_AudioDeviceID device = 0;
@@ -128,6 +149,8 @@ private:
     std::vector<uint32_t> offsets;
     ManualResetEvent *event = nullptr;
     std::atomic<uint32_t> cursor { 0 };
+    std::mutex regionLock;
+    uint32_t writeBegin = 0, writeEnd = 0; // the region between Lock and Unlock
 };
 
 } // namespace
