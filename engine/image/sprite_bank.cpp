@@ -3,6 +3,7 @@
 
 #include "engine/display/display.h"
 #include "engine/image/run_length.h"
+#include "platform/little_endian.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,9 +16,6 @@ namespace tarn {
 namespace {
 
 constexpr uint8_t kNoSlot = 0xFF;
-
-uint16_t U16At(const uint8_t *p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t U32At(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t { p[3] } << 24; }
 
 bool HasPaletteByte(uint8_t type) { return (type & 6) != 0 && type != FRAME_PICTURE; }
 bool IsRunLengthType(uint8_t type)
@@ -190,7 +188,7 @@ void SpriteBank::Load(DisplayState &display, const char *fileName)
     const uint8_t *file = frameData.get();
     const size_t size = frameDataSize;
     // The first record begins right behind the offset table, so the first offset gives its size.
-    const uint32_t first = size >= 4 ? U32At(file) : 0;
+    const uint32_t first = size >= 4 ? LoadU32Le(file) : 0;
     if (first < 4 || first > size) {
         note(SpriteBankError::BadOffsetTable);
         Free();
@@ -211,7 +209,7 @@ void SpriteBank::Load(DisplayState &display, const char *fileName)
     const char *lastName = nullptr;
     size_t lastLength = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t offset = U32At(file + 4 * i);
+        const uint32_t offset = LoadU32Le(file + 4 * i);
         if (offset == 0 || offset >= size)
             continue;
         const uint8_t type = file[offset];
@@ -279,7 +277,7 @@ void SpriteBank::LoadPalettes(DisplayState &display, const std::string &paletteN
     }
     const uint8_t *file = paletteData.get();
     const size_t size = paletteDataSize;
-    const uint32_t first = size >= 4 ? U32At(file) : 0;
+    const uint32_t first = size >= 4 ? LoadU32Le(file) : 0;
     // A table that runs past the file keeps the entries that fit.
     uint32_t count = first / 4;
     if (size_t { count } * 4 > size) {
@@ -296,12 +294,12 @@ void SpriteBank::LoadPalettes(DisplayState &display, const std::string &paletteN
     }
     paletteCount = count;
     for (uint32_t j = 0; j < count; ++j) {
-        const uint32_t offset = U32At(file + 4 * j);
+        const uint32_t offset = LoadU32Le(file + 4 * j);
         if (offset > size || size - offset < 2) {
             NoteError(SpriteBankError::BadPalette);
             continue;
         }
-        const uint16_t header = U16At(file + offset);
+        const uint16_t header = LoadU16Le(file + offset);
         const uint32_t colours = header & 0x7FFF;
         if ((size - offset - 2) / 3 < colours) {
             NoteError(SpriteBankError::BadPalette);
@@ -326,7 +324,7 @@ void SpriteBank::ConvertCells(uint32_t count)
     uint32_t used = 0;
     const uint8_t *file = frameData.get();
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t offset = U32At(file + 4 * i);
+        const uint32_t offset = LoadU32Le(file + 4 * i);
         if (offset != 0 && size_t { offset } + 6 <= frameDataSize && HasTwoByteCells(file[offset]))
             offsets[used++] = offset;
     }
@@ -342,7 +340,7 @@ void SpriteBank::ConvertCells(uint32_t count)
         const ColourTable *table = colourTables[palette].get();
         if (!table)
             continue;
-        const uint64_t cells = uint64_t { U16At(record + 1) } * U16At(record + 3);
+        const uint64_t cells = uint64_t { LoadU16Le(record + 1) } * LoadU16Le(record + 3);
         ConvertFrameCells(record + 6, frameDataSize - offsets[k] - 6, record[0] & 1, cells, table->entries);
     }
 }
@@ -361,7 +359,7 @@ void SpriteBank::BuildFrameTable(uint32_t count, const uint8_t *slots)
     const size_t size = frameDataSize;
     const uint8_t *end = file + size;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t offset = U32At(file + 4 * i);
+        const uint32_t offset = LoadU32Le(file + 4 * i);
         if (offset == 0)
             continue;
         const uint8_t *record = file + offset;
@@ -373,8 +371,8 @@ void SpriteBank::BuildFrameTable(uint32_t count, const uint8_t *slots)
         }
         SpriteFrame frame;
         frame.type = type;
-        frame.width = U16At(record + 1);
-        frame.height = U16At(record + 3);
+        frame.width = LoadU16Le(record + 1);
+        frame.height = LoadU16Le(record + 3);
         frame.pixels = record + header;
         if (type == FRAME_PICTURE) {
             if (slots[i] == kNoSlot) {
@@ -382,8 +380,8 @@ void SpriteBank::BuildFrameTable(uint32_t count, const uint8_t *slots)
                 continue;
             }
             frame.pixels = nullptr;
-            frame.sourceX = U16At(record + 5);
-            frame.sourceY = U16At(record + 7);
+            frame.sourceX = LoadU16Le(record + 5);
+            frame.sourceY = LoadU16Le(record + 7);
             frame.keyIndex = record[9];
             frame.pictureSlot = slots[i];
         } else {

@@ -1,6 +1,8 @@
 // sfx_bank.cpp -- reading the sound-effect bank and checking each effect before it is played
 #include "engine/music/sfx_bank.h"
 
+#include "platform/little_endian.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -9,8 +11,6 @@
 
 namespace tarn {
 namespace {
-
-uint32_t ReadU32Le(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
 struct FileCloser {
     void operator()(std::FILE *file) const { std::fclose(file); }
@@ -22,7 +22,7 @@ uint32_t SfxBank::TableEntries() const
 {
     if (!bytes || size < 4)
         return 0;
-    return std::min(ReadU32Le(bytes.get()), size) / 4;
+    return std::min(LoadU32Le(bytes.get()), size) / 4;
 }
 
 bool SfxBank::Effect(int32_t index, SampleRecord &record, const char **reason) const
@@ -36,15 +36,15 @@ bool SfxBank::Effect(int32_t index, SampleRecord &record, const char **reason) c
     // the block.
     if (index < 0 || uint32_t(index) >= TableEntries())
         return refuse("effect number outside the offset table");
-    const uint64_t at = ReadU32Le(bytes.get() + 4 * size_t(index));
+    const uint64_t at = LoadU32Le(bytes.get() + 4 * size_t(index));
     if (at + kSfxHeaderBytes > size)
         return refuse("record header beyond the end of the file");
     const uint8_t *header = bytes.get() + at;
-    const uint32_t length = ReadU32Le(header + kSfxLengthField);
-    const uint32_t loopStart = ReadU32Le(header + kSfxLoopStartField);
-    const uint32_t loopLength = ReadU32Le(header + kSfxLoopLengthField);
-    const uint32_t rate = ReadU32Le(header + kSfxRateField);
-    const uint32_t format = ReadU32Le(header + kSfxFormatField);
+    const uint32_t length = LoadU32Le(header + kSfxLengthField);
+    const uint32_t loopStart = LoadU32Le(header + kSfxLoopStartField);
+    const uint32_t loopLength = LoadU32Le(header + kSfxLoopLengthField);
+    const uint32_t rate = LoadU32Le(header + kSfxRateField);
+    const uint32_t format = LoadU32Le(header + kSfxFormatField);
     if (at + kSfxHeaderBytes + length > size)
         return refuse("sample data beyond the end of the file");
     if ((format & (LOOP_FORWARD | LOOP_PINGPONG)) && uint64_t(loopStart) + loopLength > length)

@@ -3,6 +3,7 @@
 #include "engine/music/xm_loader.h"
 
 #include "engine/sound/mixer.h"
+#include "platform/little_endian.h"
 
 #include <algorithm>
 #include <cstring>

@@ -52,8 +52,4 @@ private:
     size_t position = 0;
 };
 
-// Little-endian numbers inside a block already read, named by width.
-inline uint16_t LoadU16Le(const uint8_t *p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline uint32_t LoadU32Le(const uint8_t *p) { return LoadU16Le(p) | static_cast<uint32_t>(LoadU16Le(p + 2)) << 16; }
-
 } // namespace tarn

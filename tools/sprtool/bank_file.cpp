@@ -1,14 +1,15 @@
 // bank_file.cpp -- reading a loaded bank's offset table, picture names and palette headers
 #include "tools/sprtool/bank_file.h"
 
+#include "platform/little_endian.h"
+
 namespace tarn {
 
 uint32_t FrameOffset(const SpriteBank &bank, uint32_t frame)
 {
     if (!bank.frameData || frame >= bank.frameCount)
         return 0;
-    const uint8_t *p = bank.frameData.get() + size_t { frame } * 4;
-    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t { p[3] } << 24;
+    return LoadU32Le(bank.frameData.get() + size_t { frame } * 4);
 }
 
 std::string PictureName(const SpriteFrame &frame)
@@ -23,10 +24,10 @@ bool PaletteHeader(const SpriteBank &bank, uint32_t palette, uint32_t &colours, 
     if (!file || palette >= bank.paletteCount)
         return false;
     const uint8_t *entry = file + size_t { palette } * 4;
-    const uint32_t offset = entry[0] | entry[1] << 8 | entry[2] << 16 | uint32_t { entry[3] } << 24;
+    const uint32_t offset = LoadU32Le(entry);
     if (offset > bank.paletteDataSize || bank.paletteDataSize - offset < 2)
         return false;
-    const uint16_t header = static_cast<uint16_t>(file[offset] | file[offset + 1] << 8);
+    const uint16_t header = LoadU16Le(file + offset);
     colours = header & 0x7FFF;
     shaded = (header & 0x8000) != 0;
     return true;

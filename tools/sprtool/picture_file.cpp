@@ -1,6 +1,8 @@
 // picture_file.cpp -- decoding a picture file and summing up its pixels and palette
 #include "tools/sprtool/picture_file.h"
 
+#include "platform/little_endian.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -22,8 +24,6 @@ std::array<uint8_t, 12> FileStart(const std::string &path)
     return start;
 }
 
-uint16_t U16At(const uint8_t *p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
 } // namespace
 
 bool LoadPictureFile(const std::string &path, PictureFile &picture)
@@ -37,7 +37,7 @@ bool LoadPictureFile(const std::string &path, PictureFile &picture)
     picture.visibleWidth = picture.image.width;
     if (!picture.gif) {
         // The picture spans columns xMin..xMax of the header; the line length may add one more.
-        const uint16_t left = U16At(start.data() + 4), right = U16At(start.data() + 8);
+        const uint16_t left = LoadU16Le(start.data() + 4), right = LoadU16Le(start.data() + 8);
         if (right >= left && uint32_t { right } - left + 1 <= picture.image.width)
             picture.visibleWidth = uint32_t { right } - left + 1;
     }
