@@ -3,16 +3,15 @@
 #include "engine/music/song_end.h"
 #include "engine/music/xm_loader.h"
 #include "engine/sound/mixer.h"
+#include "tests/music/xm_reference.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace tarn {
@@ -23,30 +22,11 @@ namespace fs = std::filesystem;
 const fs::path kXmDir = fs::path(TARN_CORPUS_DIR) / "xm";
 constexpr uint64_t kMaxFrames = 3600ull * 44100; // an hour: far beyond every corpus song
 
-// file → xmp_seconds from reference.tsv.
-std::map<std::string, double> ReadReference()
-{
-    std::map<std::string, double> seconds;
-    std::ifstream in(kXmDir / "reference.tsv");
-    std::string line;
-    std::getline(in, line); // the column names
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string file, column;
-        std::vector<std::string> columns;
-        while (std::getline(fields, column, '\t'))
-            columns.push_back(column);
-        if (columns.size() >= 8)
-            seconds[columns[0]] = std::stod(columns[7]);
-    }
-    return seconds;
-}
-
 TEST(XmCorpus, EveryModuleLoadsAndEndsWhereTheReferenceDoes)
 {
     if (!fs::is_directory(kXmDir))
         GTEST_SKIP() << "no XM corpus at " << kXmDir;
-    const std::map<std::string, double> reference = ReadReference();
+    const std::map<std::string, double> reference = test::ReadXmReferenceSeconds((kXmDir / "reference.tsv").string());
     ASSERT_FALSE(reference.empty()) << "no reference.tsv in " << kXmDir;
 
     std::vector<uint8_t> out(11024);

@@ -2,6 +2,7 @@
 // corpus module ending where the reference player ends it
 #include "engine/music/xm_loader.h"
 #include "engine/sound/mixer.h"
+#include "tests/music/xm_reference.h"
 #include "tools/formats/xm_writer.h"
 #include "tools/xmplay/render.h"
 
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <unistd.h>
 
 namespace tarn {
@@ -137,24 +137,6 @@ TEST(Render, ProgressReportsTheMeasuredTotalAndReachesIt)
 
 const fs::path kXmDir = fs::path(TARN_CORPUS_DIR) / "xm";
 
-// file → xmp_seconds of reference.tsv, as the corpus test of the player reads it.
-std::map<std::string, double> ReferenceSeconds()
-{
-    std::map<std::string, double> seconds;
-    std::ifstream in(kXmDir / "reference.tsv");
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::vector<std::string> columns;
-        for (std::string column; std::getline(fields, column, '\t');)
-            columns.push_back(column);
-        if (columns.size() >= 8)
-            seconds[columns[0]] = std::stod(columns[7]);
-    }
-    return seconds;
-}
-
 // A render stops exactly where the song's length is measured, and that is where the reference
 // player ends the song, give or take a tick (criticalmass, which holds its last row at speed 0,
 // ends at that row's start here and at its end there: three ticks).
@@ -162,7 +144,7 @@ TEST(Render, EveryCorpusModuleRendersToTheReferenceLength)
 {
     if (!fs::is_directory(kXmDir))
         GTEST_SKIP() << "no XM corpus at " << kXmDir;
-    const std::map<std::string, double> reference = ReferenceSeconds();
+    const std::map<std::string, double> reference = test::ReadXmReferenceSeconds((kXmDir / "reference.tsv").string());
     ASSERT_FALSE(reference.empty());
     const fs::path wav = TestFile("corpus.wav");
     for (const auto &[file, seconds] : reference) {
