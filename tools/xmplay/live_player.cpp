@@ -30,19 +30,6 @@ uint32_t LastBlockPeak(const Mixer &mixer)
     return static_cast<uint32_t>(std::min(peak, 32768));
 }
 
-// The song's length at the device's format, measured on a copy of its own.
-uint64_t MeasureLive(const SoundSystem &sound, const std::string &path, const LiveSettings &settings)
-{
-    Mixer mixer(sound.mixerFlags, sound.sampleRate, 0, nullptr, sound.blockBytes);
-    XmModule module;
-    if (!XmLoadFile(mixer, path.c_str(), module))
-        return 0;
-    const RenderSettings limit { sound.sampleRate, false, false, settings.loops, settings.seconds };
-    const uint64_t frames = PlayToEnd(mixer, module, settings.loops, RenderFrameLimit(limit)).frames;
-    XmFree(mixer, module);
-    return frames;
-}
-
 class LiveSession {
 public:
     LiveSession(SoundSystem &sound, WatchedModule &song, int32_t slot)
@@ -153,7 +140,7 @@ int PlayLive(AudioDevice &device, System &system, const std::string &path, const
         return Fail(sound, path + ": " + DescribeXmError(error));
     const RenderSettings limit { sound.sampleRate, false, false, settings.loops, settings.seconds };
     const uint64_t capFrames = RenderFrameLimit(limit);
-    const uint64_t totalFrames = std::min(MeasureLive(sound, path, settings), capFrames);
+    const uint64_t totalFrames = MeasureSongFrames(path, sound.mixerFlags, sound.sampleRate, settings.loops, capFrames);
     int32_t slot = -1;
     {
         std::lock_guard lock(sound.mutex);

@@ -36,18 +36,6 @@ RenderResult Refused(std::string reason)
     return result;
 }
 
-// The song's length as the render will find it, for the progress bar's total.
-uint64_t MeasureFrames(const std::string &modulePath, const RenderSettings &settings)
-{
-    RenderMixer render(settings);
-    XmModule module;
-    if (!XmLoadFile(render.mixer, modulePath.c_str(), module))
-        return 0;
-    const uint64_t frames = PlayToEnd(render.mixer, module, settings.loops, RenderFrameLimit(settings)).frames;
-    XmFree(render.mixer, module);
-    return frames;
-}
-
 } // namespace
 
 uint64_t RenderFrameLimit(const RenderSettings &settings)
@@ -59,6 +47,19 @@ uint64_t RenderFrameLimit(const RenderSettings &settings)
 uint32_t RenderMixerFlags(const RenderSettings &settings)
 {
     return (settings.eightBit ? 0 : MIXER_16BIT) | (settings.mono ? 0 : MIXER_STEREO);
+}
+
+uint64_t MeasureSongFrames(
+    const std::string &modulePath, uint32_t mixerFlags, uint32_t rate, uint32_t loops, uint64_t maxFrames)
+{
+    // Only the player's ticks run: the mixer needs no output and next to no mixing buffer.
+    Mixer mixer(mixerFlags, rate, 0, nullptr, 4);
+    XmModule module;
+    if (!XmLoadFile(mixer, modulePath.c_str(), module))
+        return 0;
+    const uint64_t frames = PlayToEnd(mixer, module, loops, maxFrames).frames;
+    XmFree(mixer, module);
+    return frames;
 }
 
 RenderResult RenderToWav(const std::string &modulePath, const std::string &wavPath, const RenderSettings &settings,
@@ -74,7 +75,8 @@ RenderResult RenderToWav(const std::string &modulePath, const std::string &wavPa
         return Refused(modulePath + ": the module cannot be played");
     }
     const uint64_t limit = RenderFrameLimit(settings);
-    const uint64_t total = progress ? MeasureFrames(modulePath, settings) : 0;
+    const uint64_t total
+        = progress ? MeasureSongFrames(modulePath, render.flags, settings.rate, settings.loops, limit) : 0;
 
     WavFileWriter wav;
     const AudioFormat format { settings.rate, static_cast<uint16_t>(settings.mono ? 1 : 2),

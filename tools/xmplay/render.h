@@ -26,6 +26,12 @@ uint64_t RenderFrameLimit(const RenderSettings &settings);
 // The mixer's format bits for the settings.
 uint32_t RenderMixerFlags(const RenderSettings &settings);
 
+// The length in output frames of the song in `modulePath` when a mixer of `mixerFlags` at `rate`
+// plays it for `loops` rounds, at most `maxFrames`; 0 when the module cannot be loaded. The song is
+// loaded afresh for it, so a module already playing is left as it is.
+uint64_t MeasureSongFrames(
+    const std::string &modulePath, uint32_t mixerFlags, uint32_t rate, uint32_t loops, uint64_t maxFrames);
+
 struct RenderResult {
     bool ok = false;
     std::string error; // one line when !ok
