@@ -41,6 +41,9 @@ public:
     GameState state;
     // Frames played so far (for the headless tests).
     uint64_t framesPlayed = 0;
+    // How the match loop ended, for the run's summary.
+    enum class MatchEnd { Playing, Escape, KnockOut, Stopped };
+    MatchEnd matchEnd = MatchEnd::Playing;
 
 private:
     void StartUp(GameContext &context);
