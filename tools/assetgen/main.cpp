@@ -1,6 +1,7 @@
 // main.cpp -- assetgen: writes the game's data files into a folder, and a contact sheet on request
 #include "tools/assetgen/contact_sheet.h"
 #include "tools/assetgen/game_data.h"
+#include "tools/assetgen/icon.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,7 +20,7 @@ bool WriteFile(const std::string &path, const std::vector<uint8_t> &bytes)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: assetgen OUTDIR [--sheet FILE.bmp]\n");
+    std::fprintf(stderr, "usage: assetgen OUTDIR [--sheet FILE.bmp]\n       assetgen --icons OUTDIR\n");
     return 2;
 }
 
@@ -28,6 +29,19 @@ int Usage()
 int main(int argc, char **argv)
 {
     using namespace tarn::assetgen;
+    // The desktop's icons: tarnholme-SIZE.png for each size.
+    if (argc == 3 && std::strcmp(argv[1], "--icons") == 0) {
+        std::error_code ignored;
+        std::filesystem::create_directories(argv[2], ignored);
+        for (int size : kIconSizes) {
+            const std::string path = std::string(argv[2]) + "/tarnholme-" + std::to_string(size) + ".png";
+            if (!WriteFile(path, tarn::EncodePng(DrawIcon(size)))) {
+                std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
+                return 1;
+            }
+        }
+        return 0;
+    }
     if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--sheet") == 0))
         return Usage();
     const std::string folder = argv[1];
