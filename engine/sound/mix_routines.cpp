@@ -27,6 +27,9 @@ TARN_ALWAYS_INLINE uint32_t FractionPart(Fixed value) { return static_cast<uint3
 // frame count can wrap it back below a boundary it has passed.
 __extension__ typedef unsigned __int128 WideFixed;
 
+// The 32-bit integer part and the fraction: what is left of a position once it has wrapped.
+constexpr Fixed kPositionMask = (Fixed(1) << 48) - 1;
+
 // ---- Sample formats: the interpolated value between sample `a` and its follower `b` at
 // fraction f, about four times the 16-bit value of the sample. The follower is s[a + 1] except
 // where a loop sends the playback elsewhere.
@@ -114,6 +117,8 @@ template <> struct LoopPolicy<LoopKind::None> {
     {
     }
     uint32_t Boundary() const { return length; }
+    // Below it every sample is followed by the next one: here that is the whole sample.
+    uint32_t Seam() const { return length; }
     // The last sample's follower is the one readable sample after the data.
     TARN_ALWAYS_INLINE size_t Follower(uint32_t i) const { return size_t(i) + 1; }
     // The sample has ended: the voice stops contributing and goes free.
@@ -155,6 +160,7 @@ template <> struct LoopPolicy<LoopKind::Forward> {
     {
     }
     uint32_t Boundary() const { return loopEnd; }
+    uint32_t Seam() const { return loopEnd - 1; } // the loop's last sample
     // The loop's last sample is followed by its first: the sample the playback wraps to, not the
     // data that lies after the loop.
     TARN_ALWAYS_INLINE size_t Follower(uint32_t i) const
@@ -196,10 +202,10 @@ template <> struct LoopPolicy<LoopKind::Forward> {
 
 // ---- The frame loops.
 
-// Unlooped and forward-looped forms. The stereo forms first work out where the call would end:
-// when that is still below the boundary (`willCross` 0) no frame of the call can reach it, and
-// the frame loop carries no boundary test at all; when both factors are 0 they skip the frames
-// and only move the position (the silent shortcut), to where the frame loop would leave it.
+// Unlooped and forward-looped forms. The stereo forms first work out where the call would end
+// (`willCross` 1 when that is at or beyond the boundary); when both factors are 0 they skip the
+// frames and only move the position (the silent shortcut), to where the frame loop would leave
+// it.
 template <typename Sample, LoopKind L, OutputMode O> void MixOneWay(MixParams &params)
 {
     using Format = SampleFormat<Sample>;
@@ -221,11 +227,9 @@ template <typename Sample, LoopKind L, OutputMode O> void MixOneWay(MixParams &p
         dest += Out::kEntries;
     };
 
-    bool testEveryFrame = true;
     if constexpr (O == OutputMode::Stereo) {
         const WideFixed end = WideFixed(pos) + WideFixed(step) * remaining;
-        const bool willCross = (end >> 16) >= boundary;
-        params.willCross = willCross ? 1 : 0;
+        params.willCross = (end >> 16) >= boundary ? 1 : 0;
         if (left == 0 && right == 0) {
             pos = loop.SilentEnd(pos, step, remaining, flags);
             params.posInt = WholePart(pos);
@@ -234,28 +238,37 @@ template <typename Sample, LoopKind L, OutputMode O> void MixOneWay(MixParams &p
             params.remaining = remaining;
             return;
         }
-        testEveryFrame = willCross;
     }
 
-    if (!testEveryFrame) {
-        // Every frame position lies at or below the end position, which is below the boundary:
-        // s[i] and its follower are inside the sample without a test. The test that would come
-        // before the first frame cannot fire either.
-        while (remaining != 0) {
-            frame(pos);
-            pos += step;
-            --remaining;
+    // Runs of frames: the frames below the seam are counted ahead and played without a test,
+    // each sample followed by the next; the frames in a loop's last sample take its follower;
+    // the boundary is tested once per run.
+    const Fixed seam = Fixed(loop.Seam()) << 16;
+    const Fixed limit = Fixed(boundary) << 16;
+    while (remaining != 0) {
+        pos &= kPositionMask;
+        if (WholePart(pos) >= boundary && !loop.Cross(pos, flags)) {
+            break;
         }
-    } else {
-        while (remaining != 0) {
-            if (WholePart(pos) >= boundary && !loop.Cross(pos, flags)) {
-                break;
-            }
+        uint32_t plain = 0;
+        if (pos < seam) {
+            const uint64_t frames = step == 0 ? remaining : (seam - pos + step - 1) / step;
+            plain = frames < remaining ? static_cast<uint32_t>(frames) : remaining;
+        }
+        remaining -= plain;
+        for (; plain != 0; --plain) {
+            const uint32_t i = WholePart(pos);
+            Out::Add(dest, Format::Value(data, i, size_t(i) + 1, FractionPart(pos)), left, right);
+            dest += Out::kEntries;
+            pos += step;
+        }
+        while (remaining != 0 && pos >= seam && pos < limit) {
             frame(pos);
             pos += step;
             --remaining;
         }
     }
+    pos &= kPositionMask;
     loop.Settle(pos);
 
     params.posInt = WholePart(pos);
@@ -298,6 +311,11 @@ template <typename Sample, OutputMode O> void MixPingPong(MixParams &params)
     int64_t pos = whole * kOne + (params.posFrac & 0xFFFF);
     uint32_t remaining = params.frameCount;
 
+    const int64_t inner = last * kOne; // below it a sample's follower lies inside the loop
+    const auto add = [&](int64_t a, int64_t b, int64_t at) {
+        Out::Add(dest, Format::Value(data, size_t(a), size_t(b), uint32_t(at) & 0xFFFF), left, right);
+        dest += Out::kEntries;
+    };
     const auto inRange = [&] { return backward ? pos > start - kOne && pos <= end - kOne : pos < end; };
     // Puts the virtual position x, 0 <= x < 2L, back as a position and a direction.
     const auto place = [&](int64_t x) {
@@ -331,23 +349,46 @@ template <typename Sample, OutputMode O> void MixPingPong(MixParams &params)
         if (!inRange()) {
             fold();
         }
+        // Runs: inside the loop's inner samples each sample is followed by the next, so those
+        // frames are counted ahead and played without a test; the frames at the ends (in the last
+        // sample going forwards, at it or below the first going backwards) sound one sample.
         if (!backward) {
-            do {
-                const int64_t i = pos >> 16;
-                const int64_t next = i < last ? i + 1 : last;
-                Out::Add(dest, Format::Value(data, size_t(i), size_t(next), uint32_t(pos) & 0xFFFF), left, right);
-                dest += Out::kEntries;
+            uint32_t plain = 0;
+            if (pos < inner) {
+                const uint64_t frames = step == 0 ? remaining : uint64_t(inner - pos + step - 1) / uint64_t(step);
+                plain = frames < remaining ? static_cast<uint32_t>(frames) : remaining;
+            }
+            remaining -= plain;
+            for (; plain != 0; --plain) {
+                add(pos >> 16, (pos >> 16) + 1, pos);
                 pos += step;
-            } while (--remaining != 0 && pos < end);
+            }
+            while (remaining != 0 && pos >= inner && pos < end) {
+                add(last, last, pos);
+                pos += step;
+                --remaining;
+            }
         } else {
-            do {
-                const int64_t i = pos >> 16;
-                const int64_t at = i < first ? first : i;
-                const int64_t next = i < last ? i + 1 : last;
-                Out::Add(dest, Format::Value(data, size_t(at), size_t(next), uint32_t(pos) & 0xFFFF), left, right);
-                dest += Out::kEntries;
+            while (remaining != 0 && pos >= inner) { // only at the last sample itself
+                add(last, last, pos);
                 pos -= step;
-            } while (--remaining != 0 && pos > start - kOne);
+                --remaining;
+            }
+            uint32_t plain = 0;
+            if (pos >= start && pos < inner) {
+                const uint64_t frames = step == 0 ? remaining : uint64_t(pos - start) / uint64_t(step) + 1;
+                plain = frames < remaining ? static_cast<uint32_t>(frames) : remaining;
+            }
+            remaining -= plain;
+            for (; plain != 0; --plain) {
+                add(pos >> 16, (pos >> 16) + 1, pos);
+                pos -= step;
+            }
+            while (remaining != 0 && pos < start && pos > start - kOne) {
+                add(first, first, pos);
+                pos -= step;
+                --remaining;
+            }
         }
     }
     // A position the last step took out of its range is reflected before it is kept, as the
