@@ -2,6 +2,7 @@
 #include "tools/formats/spr_writer.h"
 #include "tools/sprtool/bank_file.h"
 #include "tools/sprtool/commands.h"
+#include "tools/sprtool/picture_file.h"
 #include "tools/sprtool/png_file.h"
 
 #include "engine/image/run_length.h"
@@ -174,10 +175,6 @@ private:
     bool PictureFrame(uint32_t number, const SpriteFrame &frame)
     {
         const std::string name = PictureName(frame);
-        if (frame.sourceX != 0 || frame.sourceY != 0)
-            warnings.push_back("frame " + std::to_string(number) + " shows " + name + " from "
-                + std::to_string(frame.sourceX) + "," + std::to_string(frame.sourceY)
-                + ", and pack makes picture frames of whole pictures");
         const std::filesystem::path from = std::filesystem::path(bankPath).parent_path() / name;
         std::error_code error;
         if (!std::filesystem::exists(folder / name, error)
@@ -188,6 +185,14 @@ private:
             else
                 warnings.push_back("picture " + name + " is not beside the bank, so it is not in the folder");
         }
+        // Pack makes a picture frame of the whole picture; a frame showing part of one comes back
+        // whole.
+        PictureFile picture;
+        const bool whole = LoadPictureFile((folder / name).string(), picture) && frame.sourceX == 0
+            && frame.sourceY == 0 && frame.width == picture.visibleWidth && frame.height == picture.image.height;
+        if (!whole && std::filesystem::exists(folder / name, error))
+            warnings.push_back("frame " + std::to_string(number) + " shows part of " + name
+                + ", and pack makes picture frames of whole pictures");
         manifest << "frame " << number << " " << name << " type 8 transparent " << int { frame.keyIndex } << "\n";
         return true;
     }
