@@ -2,10 +2,13 @@
 #include "engine/image/run_length.h"
 #include "engine/image/sprite_bank.h"
 #include "tests/image/bank_files.h"
+#include "tests/image/image_references.h"
 #include "tests/tools/sprtool/command_result.h"
 #include "tools/formats/gif_writer.h"
 #include "tools/formats/pcx_writer.h"
+#include "tools/sprtool/picture_file.h"
 #include "tools/sprtool/png_file.h"
+#include "tools/sprtool/source_picture.h"
 #include "tools/sprtool/tool_display.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +295,39 @@ TEST_F(PackColours, WarnsWhenTheBankWouldNotFindItsPicture)
     std::filesystem::copy_file(
         folder + "scene.gif", elsewhere + "scene.gif", std::filesystem::copy_options::overwrite_existing);
     EXPECT_EQ(pack().err, "");
+}
+
+// Real pictures: every corpus file the game takes, and the interlaced GIFs it refuses, reach pack
+// with the pixels established decoders made of them (for the interlaced ones, in row order).
+TEST(SourcePicture, CorpusPicturesGiveTheReferencePixels)
+{
+    const std::string corpus = TARN_CORPUS_DIR;
+    const std::vector<test::ImageReference> references = test::ReadImageReferences(corpus + "/images-reference.tsv");
+    if (references.empty())
+        GTEST_SKIP() << "no picture corpus in " << corpus;
+    int interlaced = 0;
+    for (const test::ImageReference &reference : references) {
+        const std::string path = corpus + "/" + reference.file;
+        if (!reference.accepted && !IsInterlacedGif(path))
+            continue;
+        SCOPED_TRACE(reference.file);
+        interlaced += !reference.accepted;
+        SourcePicture picture;
+        std::string reason;
+        ASSERT_TRUE(LoadSourcePicture(path, picture, reason)) << reason;
+        EXPECT_EQ(picture.width, reference.visibleWidth);
+        EXPECT_EQ(picture.height, reference.height);
+        // The visible pixels as the reference sums them: an index a pixel, or red, green and blue.
+        std::vector<uint8_t> bytes;
+        for (uint32_t pixel : picture.pixels) {
+            if (picture.indexed)
+                bytes.push_back(static_cast<uint8_t>(pixel));
+            else
+                bytes.insert(bytes.end(), picture.colours[pixel].begin(), picture.colours[pixel].begin() + 3);
+        }
+        EXPECT_EQ(Crc32(bytes.data(), bytes.size()), reference.pixelsCrc);
+    }
+    EXPECT_GT(interlaced, 0) << "the corpus has an interlaced GIF";
 }
 
 } // namespace
