@@ -24,7 +24,8 @@ struct PngPicture {
 // True when `start` begins with the PNG signature.
 bool IsPngSignature(const uint8_t *start, size_t size);
 
-// Reads `path`; false with a one-line reason (libpng's, or the size limit's) when it is refused.
+// Reads `path` (at most 4096 x 4096 pixels); false with a one-line reason (libpng's, or the size
+// limit's) when it is refused.
 bool ReadPng(const std::string &path, PngPicture &picture, std::string &reason);
 
 // Writes an 8-bit palette PNG of `indexes` (width x height, row by row) with `palette` (1 to 256

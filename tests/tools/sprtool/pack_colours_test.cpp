@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <numeric>
 
@@ -270,6 +271,18 @@ TEST_F(PackColours, PictureFramesTakeOnlyWhatTheGameReads)
         EXPECT_EQ(result.code, kExitRefused);
         EXPECT_EQ(result.err, "sprtool: " + folder + c.reason + "\n");
     }
+    // A PNG cut short gets libpng's reason in one line, after the picture's name.
+    std::vector<uint8_t> png;
+    {
+        std::ifstream in(folder + "palette.png", std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    png.resize(png.size() / 2);
+    test::WriteBytes(folder + "cut.png", png);
+    const test::CommandResult cut = Pack(folder, "palette 0 cut.png\n");
+    EXPECT_EQ(cut.code, kExitRefused);
+    EXPECT_TRUE(cut.OneErrorLine()) << cut.err;
+    EXPECT_EQ(cut.err.rfind("sprtool: " + folder + "bank.txt:1: picture cut.png: ", 0), 0u) << cut.err;
 }
 
 // The game looks for a bank's pictures beside the bank, wherever the manifest's pictures are.
