@@ -35,9 +35,10 @@ manifest lines (paths relative to the manifest's folder; # starts a comment):
   palette N FILE [shaded]       palette N (0, 1, 2... in order) takes FILE's colours; shaded
                                 palettes can be darkened and blended
   frame N FILE [transparent I] [palette P] [type T]
-                                frame N (0..65535; frame 0 is required) takes FILE's palette
-                                indexes; index I becomes transparent (the key colour of a
-                                picture frame); palette P (default 0); type T (default 5, the
+                                frame N (0..65535; frame 0 is required) takes FILE's pixels
+                                in the colours of palette P (default 0); FILE's index I, and
+                                PNG pixels of alpha 0, become transparent (I is the key colour
+                                of a picture frame); type T (default 5, the
                                 run-length frame the game draws; 21 draws with effect 0 only;
                                 8 names FILE as a picture, a GIF or PCX that must then sit
                                 beside the bank)
