@@ -8,6 +8,7 @@
 #include "engine/image/run_length.h"
 #include "platform/little_endian.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -68,6 +69,20 @@ std::vector<int> FileCells(const uint8_t *data, const SpriteFrame &frame)
             cells[at++] = p[cellBytes - 1];
     }
     return cells;
+}
+
+// A colour none of `palette` has, for the transparent entry added after it: should a paint program
+// drop the PNG's transparency, pack then refuses that colour instead of drawing it.
+Rgba UnusedColour(const std::vector<Rgba> &palette)
+{
+    Rgba colour { 255, 0, 255, 0 };
+    auto taken = [&] {
+        return std::any_of(palette.begin(), palette.end(),
+            [&](const Rgba &entry) { return entry[0] == colour[0] && entry[1] == colour[1] && entry[2] == colour[2]; });
+    };
+    while (taken())
+        ++colour[1]; // 256 greens cannot all be taken by at most 255 entries
+    return colour;
 }
 
 class Unpacker {
@@ -231,7 +246,7 @@ private:
                     transparent = static_cast<int>(i);
             if (transparent < 0 && palette.size() < 256) {
                 transparent = static_cast<int>(palette.size());
-                palette.push_back({ 0, 0, 0, 0 });
+                palette.push_back(UnusedColour(palette));
             }
             for (size_t i = 0; i < palette.size() && transparent < 0; ++i)
                 if (!used[i])
