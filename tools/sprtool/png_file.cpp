@@ -119,15 +119,6 @@ bool ReadOpened(std::FILE *file, PngPicture &picture, std::string &reason)
             reason = "libpng could not be set up";
         return false;
     }
-    // A palette index beyond the palette has no colour.
-    if (picture.indexed)
-        for (size_t i = 0; i < picture.pixels.size(); ++i)
-            if (picture.pixels[i] >= picture.palette.size()) {
-                reason = "the pixel at " + std::to_string(i % picture.width) + "," + std::to_string(i / picture.width)
-                    + " has index " + std::to_string(picture.pixels[i]) + ", beyond the "
-                    + std::to_string(picture.palette.size()) + " colours of its palette";
-                return false;
-            }
     return true;
 }
 

@@ -18,7 +18,7 @@ struct PngPicture {
     uint32_t height = 0;
     bool indexed = false;
     std::vector<uint8_t> pixels; // one index per pixel, or four bytes per pixel, row by row
-    std::vector<Rgba> palette; // indexed pictures only: 1 to 256 entries
+    std::vector<Rgba> palette; // indexed pictures only: 1 to 256 entries (pixels may lie beyond them)
 };
 
 // True when `start` begins with the PNG signature.

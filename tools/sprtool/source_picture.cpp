@@ -76,6 +76,19 @@ bool LoadInterlacedGif(const std::string &path, PictureFile &file)
     return true;
 }
 
+// False with a reason when a pixel's index has no colour: a GIF's codes may run past its table.
+bool IndexesInPalette(const SourcePicture &picture, std::string &reason)
+{
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        if (picture.pixels[i] >= picture.colours.size()) {
+            reason = "the pixel at " + std::to_string(i % picture.width) + "," + std::to_string(i / picture.width)
+                + " has index " + std::to_string(picture.pixels[i]) + ", beyond the "
+                + std::to_string(picture.colours.size()) + " colours of its palette";
+            return false;
+        }
+    return true;
+}
+
 void FromEngineImage(const PictureFile &file, SourcePicture &picture)
 {
     const Image &image = file.image;
@@ -158,7 +171,7 @@ bool LoadSourcePicture(const std::string &path, SourcePicture &picture, std::str
         if (!ReadPng(path, png, reason))
             return false;
         FromPng(png, picture);
-        return true;
+        return IndexesInPalette(picture, reason);
     }
     PictureFile file;
     if (!LoadPictureFile(path, file) && !(file.error == PictureError::GifInterlaced && LoadInterlacedGif(path, file))) {
@@ -167,7 +180,7 @@ bool LoadSourcePicture(const std::string &path, SourcePicture &picture, std::str
         return false;
     }
     FromEngineImage(file, picture);
-    return true;
+    return IndexesInPalette(picture, reason);
 }
 
 } // namespace tarn

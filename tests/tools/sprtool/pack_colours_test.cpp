@@ -243,10 +243,17 @@ TEST_F(PackColours, AColourOutsideThePaletteIsRefusedOrMovedToTheNearest)
     EXPECT_EQ(Shown(*bank.FindFrame(0)), kFighter);
 }
 
-TEST_F(PackColours, PictureFramesTakeOnlyWhatTheGameReads)
+// Picture frames take only what the game reads; other frames take any picture with its colours known.
+TEST_F(PackColours, PicturesThatCannotBePackedAreRefusedByName)
 {
     test::WriteBytes(folder + "interlaced.gif", InterlacedGif(Indexes(kShuffled, 0), kShuffled));
     WriteRgbaPng(folder + "truecolour.png", FighterRgba());
+    IndexedPicture beyond;
+    beyond.width = 2;
+    beyond.height = 1;
+    beyond.pixels = { 1, 3 };
+    beyond.palette = { { 0, 0, 0 }, { 200, 30, 30 } };
+    test::WriteBytes(folder + "beyond.gif", WriteGif(beyond));
     struct Case {
         const char *manifest;
         const char *reason;
@@ -264,6 +271,9 @@ TEST_F(PackColours, PictureFramesTakeOnlyWhatTheGameReads)
             "bank.txt:2: picture truecolour.png: 'transparent' names an index, and this PNG has no palette (mark "
             "transparent pixels with alpha 0 instead)" },
         { "palette 0 palette.png\nframe 0 nowhere.png", "bank.txt:2: picture nowhere.png: cannot be opened" },
+        // A GIF's codes may name indexes its colour table does not have.
+        { "palette 0 palette.png\nframe 0 beyond.gif",
+            "bank.txt:2: picture beyond.gif: the pixel at 1,0 has index 3, beyond the 2 colours of its palette" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.manifest);
