@@ -220,9 +220,7 @@ void LoadSettingsFile(const std::string &path, Settings &settings, std::vector<s
     std::error_code ec;
     if (!fs::exists(path, ec)) {
         std::string error;
-        if (WriteFile(path, SettingsText(settings), error))
-            messages.push_back("settings written to " + path);
-        else
+        if (!WriteFile(path, SettingsText(settings), error))
             messages.push_back(error + "; playing with the default settings");
         return;
     }

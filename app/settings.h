@@ -36,8 +36,8 @@ void ParseSettings(std::string_view text, Settings &settings, std::vector<std::s
 std::string SettingsText(const Settings &settings);
 
 // Reads the settings file at `path` over `settings`; a missing file is written with
-// SettingsText(settings) first. Every line in `messages` is one for the player (the file written, a
-// line not read and why, a file that could not be read or written); the settings always stay usable.
+// SettingsText(settings) first, quietly. Every line in `messages` is one for the player (a line not
+// read and why, a file that could not be read or written); the settings always stay usable.
 void LoadSettingsFile(const std::string &path, Settings &settings, std::vector<std::string> &messages);
 
 // `text` with the value of each `key` replaced (or, for a key not in it, appended); every other

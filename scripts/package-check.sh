@@ -32,7 +32,7 @@ dpkg-query -W -f='${Depends}\n' tarnholme | grep -q libsdl2 || fail "the package
 # From an empty folder, with an empty HOME: the installed game, its installed data, nothing else.
 (cd "$work" && HOME="$work" tarnholme --headless --demo --screenshot last:demo.bmp 2>"$work/err") \
     || fail "the demo failed: $(cat "$work/err")"
-grep -q '^tarnholme: data folder /usr/bin/../share/tarnholme$' "$work/err" || fail "data: $(head -n 1 "$work/err")"
+grep -q '^tarnholme: data folder /usr/share/tarnholme$' "$work/err" || fail "data: $(head -n 1 "$work/err")"
 grep -q 'knocked out' "$work/err" || fail "the demo did not end in a knock-out: $(tail -n 1 "$work/err")"
 # 320 x 200 pixels of 24 bits behind a 54-byte header
 [ "$(head -c 2 "$work/demo.bmp")" = BM ] || fail "demo.bmp is not a BMP picture"
@@ -40,6 +40,6 @@ grep -q 'knocked out' "$work/err" || fail "the demo did not end in a knock-out: 
 
 trap - EXIT
 remove
-! dpkg-query -W -f='${Status}\n' tarnholme 2>/dev/null | grep -q installed || fail "tarnholme is still installed"
+! dpkg-query -W -f='${Status}\n' tarnholme 2>/dev/null | grep -q 'ok installed' || fail "tarnholme is still installed"
 [ ! -e /usr/share/tarnholme ] && [ ! -e /usr/bin/tarnholme ] || fail "files were left behind"
 echo "package check: installed, played the demo without --data, removed"

@@ -187,8 +187,7 @@ TEST_F(SettingsFiles, AMissingFileIsWrittenWithTheDefaultsAndNeverOverwritten)
     Settings settings;
     std::vector<std::string> messages;
     LoadSettingsFile(path.string(), settings, messages);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "settings written to " + path.string());
+    EXPECT_TRUE(messages.empty()) << messages.front();
     EXPECT_EQ(ReadAll(path), SettingsText(Settings {}));
 
     const std::string edited = "fighter1.jump = K\nmusic.volume = loud\n";
