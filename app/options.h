@@ -25,6 +25,14 @@ struct Options {
     std::string recordFile; // write the key snapshots the game read
     std::string replayFile; // play recorded key snapshots back
     bool demo = false; // play the demo recording from the data folder
+    // Online play: host (listen) or join (connect); at most one.
+    bool host = false;
+    std::string hostAddress; // --host: "" (every interface), else the address to listen on
+    uint16_t hostPort = 0; // --host: 0 for the default port
+    std::string join; // --join: HOST[:PORT]
+    uint32_t inputDelay = 1; // frames, 0 .. 4
+    bool realTime = false; // headless: pace frames to the wall clock
+    bool Online() const { return host || !join.empty(); }
 };
 
 // Parses argv; false with `error` set (one line) for an unknown option or a bad value.
