@@ -22,6 +22,10 @@ uint64_t MonotonicMs()
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+// The session ends a silent match after 5 s with its own message; ENet's own timeout is pushed
+// past that so the player reads why.
+void LeaveTimeoutToTheSession(ENetPeer *peer) { enet_peer_timeout(peer, 0, 8000, 30000); }
+
 } // namespace
 
 EnetTransport::EnetTransport() { initialised = enet_initialize() == 0; }
@@ -65,6 +69,8 @@ bool EnetTransport::Host(uint16_t port, const std::string &bindHost, uint32_t wa
         else if (event.type == ENET_EVENT_TYPE_RECEIVE)
             enet_packet_destroy(event.packet);
     }
+    if (peer)
+        LeaveTimeoutToTheSession(peer);
     if (!peer) {
         error = "no opponent joined within " + std::to_string(waitMs / 1000) + " s";
         return false;
@@ -102,6 +108,8 @@ bool EnetTransport::Join(const std::string &hostName, uint16_t port, uint32_t wa
                 break;
         }
     }
+    if (peer)
+        LeaveTimeoutToTheSession(peer);
     if (!peer) {
         error = "no game answered at " + hostName + ":" + std::to_string(port);
         return false;
@@ -122,7 +130,12 @@ bool EnetTransport::Handshake(const HelloMessage &mine, HelloMessage &theirs, ui
             continue;
         }
         Packet packet;
-        if (size > sizeof buffer || !DecodePacket(buffer, size, packet) || packet.type != PacketType::Hello) {
+        const bool decoded = size <= sizeof buffer && DecodePacket(buffer, size, packet);
+        // The inputs travel on a channel of their own: a side that has its greeting may send
+        // some before this side has its own. They are sent again, so they can be let go.
+        if (decoded && packet.type == PacketType::Inputs)
+            continue;
+        if (!decoded || packet.type != PacketType::Hello) {
             error = "the other side did not greet as tarnholme does";
             return false;
         }
