@@ -108,8 +108,12 @@ bool EnetTransport::Join(const std::string &hostName, uint16_t port, uint32_t wa
                 break;
         }
     }
-    if (peer)
+    if (peer) {
         LeaveTimeoutToTheSession(peer);
+        // The host counts the connection only once it has this side's acknowledgement, which
+        // would otherwise wait for the next service call.
+        enet_host_flush(host);
+    }
     if (!peer) {
         error = "no game answered at " + hostName + ":" + std::to_string(port);
         return false;
