@@ -58,7 +58,8 @@ void HeadlessRun::AfterFrame(uint64_t count)
     // A key script that has run out, while the game waits after its match, reads as Escape: a
     // scripted run always ends.
     const auto &changes = platform.keyboard.script.Changes();
-    if (platform.presenter.Holding() && (changes.empty() || changes.back().frame < count))
+    const bool afterMatch = !game || game->matchEnd != Game::MatchEnd::Playing;
+    if (platform.presenter.Holding() && afterMatch && (changes.empty() || changes.back().frame < count))
         platform.keyboard.SetKey(kDikEscape, true);
     if (count == options.frames) {
         // The limit stops the game on this frame: the sound ends here and no later frame counts.

@@ -34,6 +34,11 @@ public:
     // 1261; state 0123456789abcdef".
     static std::string Summary(const Game &game, uint64_t framesShown);
 
+    // The game whose match end tells a held frame after the match from one held during it (an
+    // online match holds frames while it waits for the other machine); without it every held
+    // frame counts as after the match.
+    const Game *game = nullptr;
+
 private:
     void AfterFrame(uint64_t count);
     void Fail(const std::string &line);

@@ -12,6 +12,9 @@
 #endif
 
 #include "engine/music/sound_calls.h"
+#include "net/data_checksum.h"
+#include "net/enet_transport.h"
+#include "net/online_match.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +105,74 @@ std::string SettingsPath(const tarn::Options &options)
     return tarn::DefaultSettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
+// The intro of an online match lasts this many frames on both machines (the local game waits for
+// the music instead, whose timing two machines need not share).
+constexpr uint32_t kOnlineStartFrame = 90;
+constexpr uint32_t kHostWaitMs = 120000;
+constexpr uint32_t kConnectWaitMs = 10000;
+
+// Online play: the connection, the handshake, and the driver that plays the match's frames.
+struct OnlineRouting {
+    tarn::EnetTransport transport;
+    std::optional<tarn::OnlineMatch> match;
+    std::optional<tarn::RecordedMatch> recorded;
+
+    bool Set(tarn::Shell &shell, const tarn::Options &options, const std::string &dataDir, std::string &error)
+    {
+        if (!options.replayFile.empty() && tarn::IsMatchRecord(options.replayFile)) {
+            tarn::MatchRecord record;
+            if (!tarn::LoadMatchRecord(options.replayFile, record, error))
+                return false;
+            shell.driver = &recorded.emplace(std::move(record));
+            return true;
+        }
+        if (!options.Online())
+            return true;
+        tarn::HelloMessage mine;
+        std::snprintf(mine.version, sizeof mine.version, "%s", TARN_VERSION);
+        mine.dataChecksum = tarn::DataChecksum(dataDir);
+        mine.startFrame = kOnlineStartFrame;
+        if (options.host) {
+            const uint16_t port = options.hostPort ? options.hostPort : tarn::kDefaultPort;
+            std::fprintf(stderr, "tarnholme: waiting for an opponent on UDP port %u\n", port);
+            if (!transport.Host(port, options.hostAddress, kHostWaitMs, error))
+                return false;
+        } else {
+            std::string host;
+            uint16_t port = 0;
+            if (!tarn::ParseHostAndPort(options.join, host, port, error)
+                || !transport.Join(host, port, kConnectWaitMs, error))
+                return false;
+        }
+        tarn::HelloMessage theirs;
+        if (!transport.Handshake(mine, theirs, kConnectWaitMs, error)) {
+            transport.Disconnect(500);
+            return false;
+        }
+        tarn::SessionConfig config;
+        config.localFighter = options.host ? 0 : 1;
+        config.inputDelay = options.inputDelay;
+        config.startFrame = options.host ? mine.startFrame : theirs.startFrame;
+        match.emplace(transport, config, options.headless && options.realTime);
+        if (!options.recordFile.empty() && !match->Record(options.recordFile, TARN_VERSION, mine.dataChecksum, error))
+            return false;
+        std::fprintf(stderr, "tarnholme: connected; you are fighter %d\n", config.localFighter + 1);
+        shell.driver = &*match;
+        return true;
+    }
+
+    // After the match: the recording is closed and the connection too; false when the recording
+    // was lost.
+    bool Finish(std::string &error)
+    {
+        if (!match)
+            return true;
+        std::fprintf(stderr, "tarnholme: %s\n", match->Figures().c_str());
+        transport.Disconnect(1000);
+        return match->Finish(error);
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -147,14 +218,28 @@ int main(int argc, char **argv)
     shell.musicVolume.store(settings.musicVolume);
     shell.effectsVolume = settings.effectsVolume;
     shell.fullscreen = settings.fullscreen;
+
+    // In online play --record keeps the match's merged inputs, and --replay plays such a
+    // recording again; key routing keeps the rest.
+    OnlineRouting online;
+    if (!online.Set(shell, options, dataDir, error)) {
+        std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
+        return 1;
+    }
+    tarn::Options keyOptions = options;
+    if (shell.driver) {
+        keyOptions.recordFile.clear();
+        keyOptions.replayFile.clear();
+    }
     KeyRouting routing;
-    if (!routing.Set(shell, options, dataDir, error)) {
+    if (!routing.Set(shell, keyOptions, dataDir, error)) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
         return 2;
     }
     std::optional<tarn::HeadlessRun> headlessRun;
     if (options.headless) {
         headlessRun.emplace(static_cast<tarn::HeadlessPlatform &>(*platform), options);
+        headlessRun->game = &game;
         if (!headlessRun->Start(shell.stopRequested, error)) {
             std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
             return 1;
@@ -171,7 +256,7 @@ int main(int argc, char **argv)
     }
     // Files the user asked for are checked to their end: one that was lost is named, with the
     // reason, and the run fails.
-    if (!routing.recorder.Finish(error)) {
+    if (!routing.recorder.Finish(error) || !online.Finish(error)) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
         result = result == 0 ? 1 : result;
     }

@@ -50,6 +50,11 @@ const char *UsageText()
            "  --replay FILE  play a recording made with --record instead of the keyboard\n"
            "  --demo         watch a recorded match (Escape ends it); with --headless it runs\n"
            "                 in virtual time, e.g. --headless --demo --screenshot last:FILE\n"
+           "  --host [[ADDRESS:]PORT]  play online: wait for one opponent on UDP port PORT\n"
+           "                 (default 7847), listening on ADDRESS if given; you are fighter 1\n"
+           "  --join HOST[:PORT]  play online against the game hosted at HOST; you are fighter 2\n"
+           "  --input-delay N  online: your keys take effect N frames later (0 to 4, default 1)\n"
+           "  --real-time    with --headless: play at 30 frames a second of the wall clock\n"
            "  --help         show this help and exit\n"
            "  --version      show the version and exit\n"
            "\n"
@@ -145,14 +150,44 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
                 return false;
         } else if (arg == "--demo") {
             options.demo = true;
+        } else if (arg == "--host") {
+            options.host = true;
+            // The port is optional: a following word that is not an option is taken as it.
+            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+                const std::string text = args[++i];
+                const size_t colon = text.rfind(':');
+                uint64_t port = 0;
+                if (!ParseCount(colon == std::string::npos ? text : text.substr(colon + 1), port) || port == 0
+                    || port > 65535 || colon == 0) {
+                    error = "--host takes a port (1 to 65535), optionally after an address and ':'";
+                    return false;
+                }
+                options.hostPort = static_cast<uint16_t>(port);
+                if (colon != std::string::npos)
+                    options.hostAddress = text.substr(0, colon);
+            }
+        } else if (arg == "--join") {
+            if (!value(options.join))
+                return false;
+        } else if (arg == "--input-delay") {
+            std::string text;
+            uint64_t delay = 0;
+            if (!value(text) || !ParseCount(text, delay) || delay > 4) {
+                error = error.empty() ? "--input-delay needs a number of frames from 0 to 4" : error;
+                return false;
+            }
+            options.inputDelay = static_cast<uint32_t>(delay);
+        } else if (arg == "--real-time") {
+            options.realTime = true;
         } else {
             error = "unknown option '" + arg + "'";
             return false;
         }
     }
-    const std::pair<bool, const char *> headlessOnly[] = { { !options.keysFile.empty(), "--keys" },
-        { options.frames != 0, "--frames" }, { !options.screenshots.empty(), "--screenshot" },
-        { !options.audioOut.empty(), "--audio-out" }, { !options.frameHashes.empty(), "--frame-hashes" } };
+    const std::pair<bool, const char *> headlessOnly[]
+        = { { !options.keysFile.empty(), "--keys" }, { options.frames != 0, "--frames" },
+              { !options.screenshots.empty(), "--screenshot" }, { !options.audioOut.empty(), "--audio-out" },
+              { !options.frameHashes.empty(), "--frame-hashes" }, { options.realTime, "--real-time" } };
     for (const auto &[given, name] : headlessOnly) {
         if (given && !options.headless) {
             error = std::string(name) + " needs --headless";
@@ -166,6 +201,14 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
     const int keySources = !options.keysFile.empty() + !options.replayFile.empty() + options.demo;
     if (keySources > 1) {
         error = "only one of --keys, --replay and --demo can be given";
+        return false;
+    }
+    if (options.host && !options.join.empty()) {
+        error = "--host and --join cannot be given together";
+        return false;
+    }
+    if (options.Online() && (!options.replayFile.empty() || options.demo)) {
+        error = "online play cannot replay a recording or the demo";
         return false;
     }
     return true;

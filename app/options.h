@@ -32,6 +32,14 @@ struct Options {
     std::optional<int32_t> scale; // 0: the largest whole multiple that fits
     std::optional<int32_t> musicVolume; // 0..64
     std::optional<int32_t> effectsVolume; // 0..64
+    // Online play: host (listen) or join (connect); at most one.
+    bool host = false;
+    std::string hostAddress; // --host: "" (every interface), else the address to listen on
+    uint16_t hostPort = 0; // --host: 0 for the default port
+    std::string join; // --join: HOST[:PORT]
+    uint32_t inputDelay = 1; // frames, 0 .. 4
+    bool realTime = false; // headless: pace frames to the wall clock
+    bool Online() const { return host || !join.empty(); }
 };
 
 // Parses argv; false with `error` set (one line) for an unknown option or a bad value.

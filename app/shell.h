@@ -51,6 +51,8 @@ public:
     // When set, the game reads its keys through what this makes of the keyboard device (a
     // recorder or a replay, owned by the caller and outliving Run).
     std::function<KeyInput &(KeyInput &keyboard)> keyWrapper;
+    // When set, plays the match's frames in place of the local loop (online play); outlives Run.
+    MatchDriver *driver = nullptr;
     // Where F12 writes its screenshots: the working directory.
     std::string screenshotDir = ".";
     // The settings the game is given, and those the player changes while it runs: F11 switches

@@ -3,6 +3,8 @@
 
 #include "engine/music/sound_calls.h"
 #include "engine/render/fill.h"
+#include "game/engine_actions.h"
+#include "game/match_frame.h"
 #include "game/pose_frames.h"
 
 #include <algorithm>
@@ -21,34 +23,6 @@ constexpr uint32_t kFramesPerSecond = 30;
 constexpr int32_t kMusicVolume = 32;
 constexpr const char *kBankFiles[2] = { "GRUNDA.SPR", "GRUNDAB.SPR" };
 
-// The engine behind the rules: each fighter draws with its own bank; collisions are asked of
-// fighter 1's bank, fighter 1's frame first, whoever strikes.
-class EngineActions final : public MatchActions {
-public:
-    explicit EngineActions(Game &game)
-        : game(game)
-    {
-    }
-    void DrawSprite(int fighter, int32_t sprite, int32_t x, int32_t y) override
-    {
-        game.banks[fighter].DrawFrame(game.display, static_cast<uint32_t>(sprite), x, y, 0);
-    }
-    void PlayEffect(int32_t effect, int32_t panning) override
-    {
-        PlaySoundEffect(game.sound, game.sfxBank.get(), effect, static_cast<uint16_t>(panning), game.effectsVolume);
-    }
-    bool FightersTouch(const GameState &state) override
-    {
-        const Fighter &one = state.fighters[0], &two = state.fighters[1];
-        return game.banks[0].Collides(game.display, static_cast<uint32_t>(one.frame), one.x, one.y,
-                   static_cast<uint32_t>(two.frame), two.x, two.y, game.banks[1], 0, 0, 0, 0)
-            != 0;
-    }
-
-private:
-    Game &game;
-};
-
 bool EscapeDown(const GameContext &context) { return context.keys.IsKeyDown(kDikEscape) != 0; }
 
 } // namespace
@@ -57,7 +31,8 @@ void Game::Run(GameContext &context)
 {
     StartUp(context);
     ReportStartUp(context);
-    while (!context.stopRequested.load() && PlayFrame(context))
+    while (!context.stopRequested.load()
+        && (context.driver ? context.driver->PlayFrame(*this, context) : PlayFrame(context)))
         ++framesPlayed;
     if (matchEnd == MatchEnd::Playing)
         matchEnd = MatchEnd::Stopped;
@@ -125,16 +100,10 @@ bool Game::PlayFrame(GameContext &context)
         return false;
     }
 
-    EngineActions actions(*this);
-    for (int f = 0; f < 2; ++f) {
-        if (!IsBusy(state.fighters[f].state))
-            HandleInput(state, f, context.keys, context.fighterKeys[f]);
-        if (f == 0)
-            banks[0].DrawFrame(display, kBackgroundSprite, state.scrollX, 0, 0);
-        if (StepFighter(state, f, context.keys, actions, context.fighterKeys[f])) {
-            matchEnd = MatchEnd::KnockOut;
-            return false; // the knock-out is over; this frame is not shown
-        }
+    EngineActions actions(display, banks, sound, sfxBank.get(), effectsVolume);
+    if (StepMatch(state, context.keys, actions, context.fighterKeys)) {
+        matchEnd = MatchEnd::KnockOut;
+        return false; // the knock-out is over; this frame is not shown
     }
     DrawHealthBars();
     PresentFrame(display);

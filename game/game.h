@@ -15,6 +15,18 @@
 
 namespace tarn {
 
+class Game;
+struct GameContext;
+
+// What plays the frames of a match in place of the local loop: online play, where the frames'
+// inputs come from two machines.
+class MatchDriver {
+public:
+    virtual ~MatchDriver() = default;
+    // One frame, drawn and presented (or held); false when the match ends, with game.matchEnd set.
+    virtual bool PlayFrame(Game &game, GameContext &context) = 0;
+};
+
 struct GameContext {
     Platform &platform;
     KeyInput &keys;
@@ -27,6 +39,8 @@ struct GameContext {
     const FighterKeys *fighterKeys = kFighterKeys;
     const std::atomic<int32_t> *musicVolume = nullptr; // null: the game's own
     int32_t effectsVolume = 64;
+    // When set, it plays the match's frames in place of the local loop (online play).
+    MatchDriver *driver = nullptr;
 };
 
 class Game {
@@ -51,12 +65,14 @@ public:
     enum class MatchEnd { Playing, Escape, KnockOut, Stopped };
     MatchEnd matchEnd = MatchEnd::Playing;
 
+    // Draws both health bars over the frame being drawn, as the match's frames show them.
+    void DrawHealthBars();
+
 private:
     void StartUp(GameContext &context);
     void ReportStartUp(const GameContext &context) const;
     // One frame; false when the loop ends (Escape, or the end of a knock-out).
     bool PlayFrame(GameContext &context);
-    void DrawHealthBars();
     void WaitForEscape(GameContext &context);
     void ShutDown(GameContext &context);
     void FollowMusicVolume(const GameContext &context);

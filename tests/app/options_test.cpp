@@ -37,6 +37,19 @@ TEST(Options, AcceptedCommandLines)
     EXPECT_EQ(several.screenshots[0].frame, 10u);
     EXPECT_EQ(several.screenshots[1].frame, 0u);
     EXPECT_EQ(several.screenshots[2].file, "c.bmp");
+
+    // Online play: the port after --host is optional, and may come with an address to listen on.
+    Options host, hostOnPort, join;
+    ASSERT_TRUE(ParseOptions({ "--host", "--input-delay", "0" }, host, error)) << error;
+    EXPECT_TRUE(host.host);
+    EXPECT_EQ(host.hostPort, 0u);
+    EXPECT_EQ(host.inputDelay, 0u);
+    ASSERT_TRUE(ParseOptions({ "--host", "127.0.0.1:4000", "--headless", "--real-time" }, hostOnPort, error)) << error;
+    EXPECT_EQ(hostOnPort.hostAddress, "127.0.0.1");
+    EXPECT_EQ(hostOnPort.hostPort, 4000u);
+    ASSERT_TRUE(ParseOptions({ "--join", "localhost:4000" }, join, error)) << error;
+    EXPECT_EQ(join.join, "localhost:4000");
+    EXPECT_EQ(join.inputDelay, 1u);
 }
 
 TEST(Options, RefusedCommandLinesSayWhy)
@@ -60,6 +73,12 @@ TEST(Options, RefusedCommandLinesSayWhy)
         { { "--audio-out", "a.wav" }, "--audio-out needs --headless" },
         { { "--headless", "--keys", "k", "--replay", "r" }, twoKeySources },
         { { "--demo", "--replay", "r" }, twoKeySources },
+        { { "--host", "70000" }, "--host takes a port (1 to 65535), optionally after an address and ':'" },
+        { { "--host", ":80" }, "--host takes a port (1 to 65535), optionally after an address and ':'" },
+        { { "--host", "--join", "h" }, "--host and --join cannot be given together" },
+        { { "--join", "h", "--input-delay", "5" }, "--input-delay needs a number of frames from 0 to 4" },
+        { { "--join", "h", "--demo" }, "online play cannot replay a recording or the demo" },
+        { { "--real-time" }, "--real-time needs --headless" },
     };
     for (const auto &c : cases) {
         Options options;

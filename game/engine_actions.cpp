@@ -1,0 +1,30 @@
+// engine_actions.cpp -- drawing, effects and the collision test behind the rules
+#include "game/engine_actions.h"
+
+#include "engine/music/sound_calls.h"
+
+namespace tarn {
+
+namespace {
+constexpr int16_t kEffectVolume = 64;
+}
+
+bool CollisionActions::FightersTouch(const GameState &state)
+{
+    const Fighter &one = state.fighters[0], &two = state.fighters[1];
+    return banks[0].Collides(display, static_cast<uint32_t>(one.frame), one.x, one.y, static_cast<uint32_t>(two.frame),
+               two.x, two.y, banks[1], 0, 0, 0, 0)
+        != 0;
+}
+
+void EngineActions::DrawSprite(int fighter, int32_t sprite, int32_t x, int32_t y)
+{
+    banks[fighter].DrawFrame(display, static_cast<uint32_t>(sprite), x, y, 0);
+}
+
+void EngineActions::PlayEffect(int32_t effect, int32_t panning)
+{
+    PlaySoundEffect(sound, sfxBank, effect, static_cast<uint16_t>(panning), effectsVolume);
+}
+
+} // namespace tarn

@@ -1,0 +1,36 @@
+// fighter_buttons.cpp -- keys to button bits and back
+#include "net/fighter_buttons.h"
+
+namespace tarn {
+
+namespace {
+uint8_t ButtonsOf(const KeyInput &keys, const FighterKeys &k)
+{
+    const uint32_t codes[6] = { k.right, k.left, k.crouch, k.jump, k.attack1, k.attack2 };
+    uint8_t buttons = 0;
+    for (int i = 0; i < 6; ++i)
+        if (keys.IsKeyDown(codes[i]))
+            buttons = static_cast<uint8_t>(buttons | (1u << i));
+    return buttons;
+}
+} // namespace
+
+uint8_t ReadButtons(const KeyInput &keys)
+{
+    return static_cast<uint8_t>(ButtonsOf(keys, kFighterKeys[0]) | ButtonsOf(keys, kFighterKeys[1]));
+}
+
+int ButtonsKeyInput::IsKeyDown(uint32_t code) const
+{
+    code &= 255;
+    for (int f = 0; f < 2; ++f) {
+        const FighterKeys &k = kFighterKeys[f];
+        const uint32_t codes[6] = { k.right, k.left, k.crouch, k.jump, k.attack1, k.attack2 };
+        for (int i = 0; i < 6; ++i)
+            if (codes[i] == code && (buttons[f] >> i) & 1)
+                return 1;
+    }
+    return 0;
+}
+
+} // namespace tarn

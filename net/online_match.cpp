@@ -1,0 +1,186 @@
+// online_match.cpp -- online frames on screen: played, held, replayed unseen; and recorded
+// matches played again
+#include "net/online_match.h"
+
+#include "engine/display/frame_pacing.h"
+#include "game/engine_actions.h"
+#include "game/match_frame.h"
+#include "platform/keyboard.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <thread>
+
+namespace tarn {
+
+namespace {
+constexpr auto kFramePeriod = std::chrono::microseconds(1000000 / 30);
+// After the end, the other side may still need this side's last inputs: they are repeated for at
+// most this long (in waits of 10 ms) until it has them.
+constexpr int kLingerWaits = 150;
+} // namespace
+
+OnlineMatch::OnlineMatch(Transport &transport, const SessionConfig &config, bool realTime)
+    : transport(transport)
+    , session(config, transport, *this)
+    , realTime(realTime)
+    , startFrame(config.startFrame)
+    , started(std::chrono::steady_clock::now())
+{
+}
+
+bool OnlineMatch::Record(const std::string &path, const std::string &version, uint64_t dataChecksum, std::string &error)
+{
+    if (!record.Create(path, version, dataChecksum, startFrame)) {
+        error = record.Error();
+        return false;
+    }
+    session.onConfirmed = [this](uint32_t frame, const uint8_t buttons[2]) { record.Frame(frame, buttons); };
+    return true;
+}
+
+bool OnlineMatch::Step(GameState &state, const uint8_t buttons[2], bool shown)
+{
+    keys.buttons[0] = buttons[0];
+    keys.buttons[1] = buttons[1];
+    if (shown) {
+        EngineActions actions(game->display, game->banks, game->sound, game->sfxBank.get());
+        return StepMatch(state, keys, actions);
+    }
+    CollisionActions actions(game->display, game->banks);
+    return StepMatch(state, keys, actions);
+}
+
+// Real-time pacing for a headless run (the screen backend paces by itself): one frame every
+// 1/30 s of the wall clock, starting again after a long hold-up rather than racing to catch up.
+void OnlineMatch::Pace()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!paceStarted || now > nextFrame + 4 * kFramePeriod) {
+        paceStarted = true;
+        nextFrame = now;
+    }
+    std::this_thread::sleep_until(nextFrame);
+    nextFrame += kFramePeriod;
+}
+
+bool OnlineMatch::PlayFrame(Game &g, GameContext &context)
+{
+    game = &g;
+    if (realTime)
+        Pace();
+    context.keys.Poll();
+    if (context.keys.IsKeyDown(kDikEscape)) {
+        session.SendQuit();
+        return End(g, Game::MatchEnd::Escape, "you left the match");
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    const uint64_t nowMs
+        = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    const SessionEvent event = session.Frame(ReadButtons(context.keys), nowMs);
+    g.state = session.State();
+    switch (event) {
+    case SessionEvent::Advanced:
+        // The frame that ends a knock-out is not shown, as in the local match; the end is only
+        // certain once the other side's input of that frame is in.
+        if (session.EndFrame() + 1 == session.NextFrame()) {
+            HoldFrame(g.display);
+            return true;
+        }
+        g.DrawHealthBars();
+        PresentFrame(g.display);
+        return true;
+    case SessionEvent::Waited:
+        HoldFrame(g.display);
+        // Virtual time runs as fast as the machine can: a short wait on the network keeps a
+        // headless side from holding thousands of frames while a packet is on its way.
+        if (!realTime)
+            transport.Wait(1);
+        return true;
+    case SessionEvent::Ended:
+        for (int i = 0; i < kLingerWaits && !session.Linger(); ++i)
+            transport.Wait(10);
+        return End(g, Game::MatchEnd::KnockOut, "");
+    case SessionEvent::PeerLeft:
+        return End(g, Game::MatchEnd::Stopped, "the other player left");
+    case SessionEvent::TimedOut:
+        return End(g, Game::MatchEnd::Stopped, "no packet from the other machine for 5 s: the match ends");
+    case SessionEvent::Desync: {
+        // The other side learns of it from this side's checksums, which go with every packet.
+        for (int i = 0; i < 20; ++i) {
+            session.Linger();
+            transport.Wait(10);
+        }
+        session.SendQuit();
+        char text[200];
+        std::snprintf(text, sizeof text,
+            "the two machines no longer agree on the match (frame %u: state %016" PRIx64 " here, %016" PRIx64
+            " there); it stops here",
+            session.desyncFrame, session.localChecksum, session.remoteChecksum);
+        return End(g, Game::MatchEnd::Stopped, text);
+    }
+    }
+    return false;
+}
+
+bool OnlineMatch::End(Game &g, Game::MatchEnd how, std::string text)
+{
+    g.matchEnd = how;
+    message = std::move(text);
+    if (!message.empty())
+        std::fprintf(stderr, "tarnholme: %s\n", message.c_str());
+    endLine = message.empty() ? "knock-out at frame " + std::to_string(session.EndFrame()) : message;
+    return false;
+}
+
+bool OnlineMatch::Finish(std::string &error)
+{
+    if (!record.IsOpen())
+        return true;
+    return record.Finish(endLine.empty() ? "stopped" : endLine, error);
+}
+
+std::string OnlineMatch::Figures() const
+{
+    const SessionStats &s = session.Stats();
+    const double share
+        = s.framesAdvanced ? 100.0 * static_cast<double>(s.rollbacks) / static_cast<double>(s.framesAdvanced) : 0;
+    const double mean = s.rollbacks ? static_cast<double>(s.framesReplayed) / static_cast<double>(s.rollbacks) : 0;
+    char line[320];
+    std::snprintf(line, sizeof line,
+        "online: %" PRIu64 " frames played, %" PRIu64 " held (%" PRIu64 " to keep in step); %" PRIu64
+        " rollbacks (%.1f %% of frames), mean %.2f frames, longest %u; %" PRIu64 " packets in, dropped %" PRIu64
+        " malformed, %" PRIu64 " oversized, %" PRIu64 " out of window",
+        s.framesAdvanced, s.framesWaited, s.syncWaits, s.rollbacks, share, mean, s.longestRollback, s.packetsReceived,
+        s.malformed, s.oversized, s.outOfWindow);
+    return line;
+}
+
+bool RecordedMatch::PlayFrame(Game &g, GameContext &context)
+{
+    context.keys.Poll();
+    if (context.keys.IsKeyDown(kDikEscape)) {
+        g.matchEnd = Game::MatchEnd::Escape;
+        return false;
+    }
+    if (frame >= record.frames.size()) {
+        g.matchEnd = Game::MatchEnd::Stopped;
+        return false;
+    }
+    // The same gate as online play: no keys before the agreed start frame.
+    const bool enabled = frame >= record.startFrame;
+    g.state.inputEnabled = enabled ? 1 : 0;
+    keys.buttons[0] = enabled ? record.frames[frame][0] : 0;
+    keys.buttons[1] = enabled ? record.frames[frame][1] : 0;
+    ++frame;
+    EngineActions actions(g.display, g.banks, g.sound, g.sfxBank.get());
+    if (StepMatch(g.state, keys, actions)) {
+        g.matchEnd = Game::MatchEnd::KnockOut;
+        return false;
+    }
+    g.DrawHealthBars();
+    PresentFrame(g.display);
+    return true;
+}
+
+} // namespace tarn

@@ -1,0 +1,68 @@
+// online_match.h -- the match's frames when two machines play: the rollback session drawn on
+// screen, and a recorded online match played again on one machine
+#pragma once
+
+#include "game/game.h"
+#include "net/fighter_buttons.h"
+#include "net/match_record.h"
+#include "net/rollback_session.h"
+
+#include <chrono>
+#include <string>
+
+namespace tarn {
+
+// Plays the frames of an online match through a RollbackSession. Frames played for the first time
+// are drawn and sounded; replayed frames go through CollisionActions and are neither. A sound
+// effect plays when its frame is first played: a correction that removes it cannot take it back,
+// and one that brings an effect into an already-shown frame does not play it late.
+class OnlineMatch final : public MatchDriver, private MatchRules {
+public:
+    OnlineMatch(Transport &transport, const SessionConfig &config, bool realTime);
+
+    // Records the confirmed frames to `path`; false with `error` set when it cannot be made.
+    bool Record(const std::string &path, const std::string &version, uint64_t dataChecksum, std::string &error);
+    bool PlayFrame(Game &game, GameContext &context) override;
+    // After the match: closes the recording; false with `error` when it was not written whole.
+    bool Finish(std::string &error);
+
+    // Why the match ended, as told to the player ("" for a knock-out).
+    const std::string &Message() const { return message; }
+    // The rollback figures, one line.
+    std::string Figures() const;
+    const RollbackSession &Session() const { return session; }
+
+private:
+    bool Step(GameState &state, const uint8_t buttons[2], bool shown) override;
+    bool End(Game &game, Game::MatchEnd how, std::string text);
+    void Pace();
+
+    Transport &transport;
+    RollbackSession session;
+    bool realTime;
+    uint32_t startFrame;
+    Game *game = nullptr;
+    ButtonsKeyInput keys;
+    MatchRecordWriter record;
+    std::string message;
+    std::string endLine;
+    std::chrono::steady_clock::time_point started, nextFrame;
+    bool paceStarted = false;
+};
+
+// Plays a recorded online match again, frame by frame, drawn and sounded.
+class RecordedMatch final : public MatchDriver {
+public:
+    explicit RecordedMatch(MatchRecord record)
+        : record(std::move(record))
+    {
+    }
+    bool PlayFrame(Game &game, GameContext &context) override;
+
+private:
+    MatchRecord record;
+    uint32_t frame = 0;
+    ButtonsKeyInput keys;
+};
+
+} // namespace tarn

@@ -1,0 +1,96 @@
+// enet_transport_test.cpp -- the ENet connection on loopback: the handshake's refusals, and the
+// one peer it listens to
+#include "net/enet_transport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+namespace tarn {
+namespace {
+
+HelloMessage Hello(const char *version, uint64_t data)
+{
+    HelloMessage hello;
+    std::strcpy(hello.version, version);
+    hello.dataChecksum = data;
+    hello.startFrame = 90;
+    return hello;
+}
+
+struct Outcome {
+    bool connected = false, agreed = false;
+    std::string error;
+    HelloMessage theirs;
+};
+
+// A host on `port` and a joiner meet and greet with the given greetings; both outcomes.
+void Meet(uint16_t port, const HelloMessage &hostHello, const HelloMessage &joinerHello, Outcome &host, Outcome &joiner)
+{
+    EnetTransport hostSide, joinerSide;
+    std::thread hostThread([&] {
+        host.connected = hostSide.Host(port, "127.0.0.1", 5000, host.error);
+        if (host.connected)
+            host.agreed = hostSide.Handshake(hostHello, host.theirs, 5000, host.error);
+        hostSide.Disconnect(200);
+    });
+    joiner.connected = joinerSide.Join("127.0.0.1", port, 5000, joiner.error);
+    if (joiner.connected)
+        joiner.agreed = joinerSide.Handshake(joinerHello, joiner.theirs, 5000, joiner.error);
+    joinerSide.Disconnect(200);
+    hostThread.join();
+}
+
+TEST(EnetTransport, TheHandshakeAgreesOnlyOnTheSameVersionAndData)
+{
+    const struct {
+        const char *what;
+        HelloMessage host, joiner;
+        const char *message;
+    } cases[] = {
+        { "the same", Hello("0.1.0", 7), Hello("0.1.0", 7), "" },
+        { "versions differ", Hello("0.1.0", 7), Hello("0.2.0", 7), "both need the same version" },
+        { "data differ", Hello("0.1.0", 7), Hello("0.1.0", 8), "both need the same game data" },
+    };
+    uint16_t port = 47810;
+    for (const auto &c : cases) {
+        Outcome host, joiner;
+        Meet(port++, c.host, c.joiner, host, joiner);
+        ASSERT_TRUE(host.connected && joiner.connected) << c.what << ": " << host.error << joiner.error;
+        const bool same = *c.message == '\0';
+        EXPECT_EQ(host.agreed, same) << c.what;
+        EXPECT_EQ(joiner.agreed, same) << c.what;
+        if (same) {
+            EXPECT_EQ(joiner.theirs.startFrame, 90u);
+            EXPECT_STREQ(host.theirs.version, "0.1.0");
+        } else {
+            EXPECT_NE(host.error.find(c.message), std::string::npos) << host.error;
+            EXPECT_NE(joiner.error.find(c.message), std::string::npos) << joiner.error;
+        }
+    }
+}
+
+TEST(EnetTransport, AThirdMachineIsNotLetIn)
+{
+    EnetTransport host, joiner, intruder;
+    std::string hostError, joinerError, intruderError;
+    std::thread hostThread([&] { ASSERT_TRUE(host.Host(47820, "127.0.0.1", 5000, hostError)) << hostError; });
+    ASSERT_TRUE(joiner.Join("127.0.0.1", 47820, 5000, joinerError)) << joinerError;
+    hostThread.join();
+    // The host has one peer slot, taken: the intruder's connection is never accepted, and nothing
+    // it could send reaches the host's packets.
+    std::thread serve([&] {
+        for (int i = 0; i < 40; ++i)
+            host.Wait(25);
+    });
+    EXPECT_FALSE(intruder.Join("127.0.0.1", 47820, 1000, intruderError));
+    serve.join();
+    uint8_t buffer[kMaxPacketBytes];
+    size_t size = 0;
+    EXPECT_FALSE(host.Receive(buffer, sizeof buffer, size));
+    EXPECT_FALSE(host.Closed());
+}
+
+} // namespace
+} // namespace tarn
