@@ -5,10 +5,6 @@
 
 namespace tarn {
 
-namespace {
-constexpr int16_t kEffectVolume = 64;
-}
-
 bool CollisionActions::FightersTouch(const GameState &state)
 {
     const Fighter &one = state.fighters[0], &two = state.fighters[1];
