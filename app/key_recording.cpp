@@ -13,7 +13,7 @@ KeyRecorder::~KeyRecorder()
         std::fclose(file);
 }
 
-bool KeyRecorder::Create(const std::string &path, std::string &error)
+bool KeyRecorder::Create(const std::string &path, std::string &error, const RecordedMatch *match)
 {
     file = std::fopen(path.c_str(), "w");
     if (!file) {
@@ -21,6 +21,8 @@ bool KeyRecorder::Create(const std::string &path, std::string &error)
         return false;
     }
     std::fprintf(file, "%s\n", kKeyRecordingHeader);
+    if (match)
+        std::fprintf(file, "%s\n", FormatRecordedMatch(*match).c_str());
     return true;
 }
 
@@ -46,6 +48,14 @@ bool KeyReplay::Load(const std::string &path, std::string &error)
         return false;
     }
     for (int number = 2; std::getline(in, line); ++number) {
+        if (number == 2 && line.starts_with("match")) {
+            if (!ParseRecordedMatch(line, match)) {
+                error = path + ": line 2: expected 'match rounds R computer A B level L M seed S attract T'";
+                return false;
+            }
+            hasMatch = true;
+            continue;
+        }
         KeyStates states;
         if (!ParseKeyRecordingLine(line, states)) {
             error = path + ": line " + std::to_string(number) + ": expected scan codes or '-'";
@@ -65,6 +75,15 @@ int KeyReplay::Poll()
         current[kDikEscape] = 0x80;
     }
     return 1;
+}
+
+int AnyKeyEndsAttract::Poll()
+{
+    const int result = keyboard.Poll();
+    anyDown = false;
+    for (uint32_t code = 0; code < 256 && !anyDown; ++code)
+        anyDown = keyboard.IsKeyDown(code) != 0;
+    return result;
 }
 
 } // namespace tarn

@@ -21,6 +21,13 @@ struct Options {
     std::string recordFile; // write the key snapshots the game read
     std::string replayFile; // play recorded key snapshots back
     bool demo = false; // play the demo recording from the data folder
+    bool computer[2] = {}; // --cpu: fighters the computer plays
+    int32_t level[2] = { 2, 2 }; // --level: the computer's level for each fighter
+    bool seedGiven = false; // --seed: the computer's seed ...
+    uint64_t seed = 0; // ... (otherwise from the clock, or 1 in headless runs)
+    int32_t rounds = 0; // --rounds: best of N (0: not given)
+
+    bool AnyComputer() const { return computer[0] || computer[1]; }
 };
 
 // Parses argv; false with `error` set (one line) for an unknown option or a bad value.

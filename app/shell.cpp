@@ -168,7 +168,7 @@ void Shell::HideMouseCursor()
 void Shell::StartGameThread()
 {
     gameThread = std::thread([this] {
-        GameContext context { platform, keyWrapper ? keyWrapper(*keyboard) : *keyboard, stopRequested, dataDir };
+        GameContext context { platform, keyWrapper ? keyWrapper(*keyboard) : *keyboard, stopRequested, dataDir, rules };
         game.Run(context);
         platform.GetWindow().PostMessage({ Msg::Destroy, 0, 0 });
     });

@@ -47,6 +47,8 @@ public:
     // When set, the game reads its keys through what this makes of the keyboard device (a
     // recorder or a replay, owned by the caller and outliving Run).
     std::function<KeyInput &(KeyInput &keyboard)> keyWrapper;
+    // Rounds, banners and the computer's fighters for the game; by default the classic match.
+    MatchRules rules;
     // Where F12 writes its screenshots: the working directory.
     std::string screenshotDir = ".";
 

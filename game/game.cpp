@@ -1,8 +1,8 @@
 // game.cpp -- the game loop: start-up, one frame at a time, the wait after the match, shutdown
 #include "game/game.h"
 
-#include "engine/music/sound_calls.h"
 #include "engine/render/fill.h"
+#include "game/engine_actions.h"
 
 #include <cstdio>
 
@@ -17,36 +17,7 @@ constexpr uint32_t kScreenBits = 16;
 constexpr uint32_t kSurfaceFlags = DISPLAY_SYSTEM_MEMORY | DISPLAY_WAIT_VERTICAL_BLANK;
 constexpr uint32_t kFramesPerSecond = 30;
 constexpr int32_t kMusicVolume = 32;
-constexpr int16_t kEffectVolume = 64;
 constexpr const char *kBankFiles[2] = { "GRUNDA.SPR", "GRUNDAB.SPR" };
-
-// The engine behind the rules: each fighter draws with its own bank; collisions are asked of
-// fighter 1's bank, fighter 1's frame first, whoever strikes.
-class EngineActions final : public MatchActions {
-public:
-    explicit EngineActions(Game &game)
-        : game(game)
-    {
-    }
-    void DrawSprite(int fighter, int32_t sprite, int32_t x, int32_t y) override
-    {
-        game.banks[fighter].DrawFrame(game.display, static_cast<uint32_t>(sprite), x, y, 0);
-    }
-    void PlayEffect(int32_t effect, int32_t panning) override
-    {
-        PlaySoundEffect(game.sound, game.sfxBank.get(), effect, static_cast<uint16_t>(panning), kEffectVolume);
-    }
-    bool FightersTouch(const GameState &state) override
-    {
-        const Fighter &one = state.fighters[0], &two = state.fighters[1];
-        return game.banks[0].Collides(game.display, static_cast<uint32_t>(one.frame), one.x, one.y,
-                   static_cast<uint32_t>(two.frame), two.x, two.y, game.banks[1], 0, 0, 0, 0)
-            != 0;
-    }
-
-private:
-    Game &game;
-};
 
 bool EscapeDown(const GameContext &context) { return context.keys.IsKeyDown(kDikEscape) != 0; }
 
@@ -56,9 +27,13 @@ void Game::Run(GameContext &context)
 {
     StartUp(context);
     ReportStartUp(context);
-    while (!context.stopRequested.load() && PlayFrame(context))
-        ++framesPlayed;
-    WaitForEscape(context);
+    if (context.rules.rounded) {
+        PlayRounds(context);
+    } else {
+        while (!context.stopRequested.load() && PlayFrame(context))
+            ++framesPlayed;
+        WaitForEscape(context);
+    }
     ShutDown(context);
 }
 

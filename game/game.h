@@ -7,6 +7,7 @@
 #include "engine/sound/sound_system.h"
 #include "game/fighter.h"
 #include "game/key_input.h"
+#include "game/rounds.h"
 #include "platform/platform.h"
 
 #include <atomic>
@@ -22,6 +23,8 @@ struct GameContext {
     const std::atomic<bool> &stopRequested;
     // Folder the data files are read from.
     std::string dataDir;
+    // Rounds, banners and who plays which fighter; by default the classic match.
+    MatchRules rules {};
 };
 
 class Game {
@@ -41,6 +44,11 @@ public:
     GameState state;
     // Frames played so far (for the headless tests).
     uint64_t framesPlayed = 0;
+    // The sprite each fighter drew last.
+    int32_t lastSprites[2] = { 9, 9 };
+    // With rounds: where the match stands, and the font of the banners and the timer.
+    MatchProgress progress;
+    SpriteBank fontBank;
 
 private:
     void StartUp(GameContext &context);
@@ -49,6 +57,18 @@ private:
     bool PlayFrame(GameContext &context);
     void DrawHealthBars();
     void WaitForEscape(GameContext &context);
+    // With rounds (round_play.cpp): the loop, one frame of each phase, the picture over the match.
+    void PlayRounds(GameContext &context);
+    bool PlayRoundFrame(GameContext &context);
+    void StepWithoutKeys();
+    bool StepFight(GameContext &context);
+    void DrawHeldScene();
+    void DrawRoundOverlay(const MatchRules &rules);
+    void EndRound(const MatchRules &rules, int32_t winner);
+    void StartRound();
+    void StartMatch();
+    bool RematchAsked(const GameContext &context);
+    bool rematchArmed = false;
     void ShutDown(GameContext &context);
 };
 
