@@ -3,47 +3,59 @@
 
 #include "platform/key_recording_format.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 namespace tarn {
 
-KeyRecorder::~KeyRecorder()
-{
-    if (file)
-        std::fclose(file);
-}
-
 bool KeyRecorder::Create(const std::string &path, std::string &error, const RecordedMatch *match)
 {
-    file = std::fopen(path.c_str(), "w");
-    if (!file) {
-        error = "cannot write key recording '" + path + "'";
+    const std::string header
+        = std::string(kKeyRecordingHeader) + "\n" + (match ? FormatRecordedMatch(*match) + "\n" : std::string());
+    if (!file.Create(path) || !file.Write(header.data(), header.size())) {
+        error = file.Error();
         return false;
     }
-    std::fprintf(file, "%s\n", kKeyRecordingHeader);
-    if (match)
-        std::fprintf(file, "%s\n", FormatRecordedMatch(*match).c_str());
     return true;
 }
 
 int KeyRecorder::Poll()
 {
     const int result = source->Poll();
-    if (!file)
+    if (!file.IsOpen())
         return result;
     KeyStates states {};
     for (uint32_t code = 0; code < 256; ++code)
         states[code] = source->IsKeyDown(code) ? 0x80 : 0;
-    std::fprintf(file, "%s\n", FormatKeyRecordingLine(states).text);
-    std::fflush(file);
+    KeyRecordingLine line = FormatKeyRecordingLine(states);
+    line.text[line.length] = '\n';
+    // Each line reaches the file as it is made, so a recording cut short by a crash keeps what
+    // was played; a failed write is kept and reported by Finish.
+    file.Write(line.text, line.length + 1);
+    file.Flush();
     return result;
+}
+
+bool KeyRecorder::Finish(std::string &error)
+{
+    if (!file.IsOpen() && file.Error().empty())
+        return true;
+    const bool ok = file.Close();
+    error = ok ? std::string() : file.Error();
+    return ok;
 }
 
 bool KeyReplay::Load(const std::string &path, std::string &error)
 {
+    errno = 0;
     std::ifstream in(path);
     std::string line;
-    if (!in || !std::getline(in, line) || line != kKeyRecordingHeader) {
+    if (!in) {
+        error = "cannot read key recording '" + path + "': " + (errno ? std::strerror(errno) : "cannot be opened");
+        return false;
+    }
+    if (!std::getline(in, line) || line != kKeyRecordingHeader) {
         error = "'" + path + "' is not a tarnholme key recording";
         return false;
     }

@@ -4,6 +4,7 @@
 #include "game/key_input.h"
 #include "platform/key_recording_format.h"
 #include "platform/keyboard.h"
+#include "platform/output_file.h"
 
 #include <cstdio>
 #include <string>
@@ -16,10 +17,11 @@ namespace tarn {
 // Passes every call to its source and writes the snapshot of each Poll to a file.
 class KeyRecorder final : public KeyInput {
 public:
-    ~KeyRecorder() override;
     // Opens the file for writing; false with `error` set when it cannot be. `match`, when given,
     // is written after the header.
     bool Create(const std::string &path, std::string &error, const RecordedMatch *match = nullptr);
+    // Closes the file; false with `error` (the file and the reason) when any line was lost.
+    bool Finish(std::string &error);
     // The keys to record: the keyboard device or a replay.
     void Attach(KeyInput &keys) { source = &keys; }
 
@@ -29,7 +31,7 @@ public:
 
 private:
     KeyInput *source = nullptr;
-    std::FILE *file = nullptr;
+    OutputFile file;
 };
 
 // Plays a recording back, one snapshot per Poll, whatever the keyboard does. After the last

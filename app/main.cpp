@@ -1,7 +1,9 @@
 // main.cpp -- the tarnholme program: options, the chosen backend, and the shell
+#include "app/headless_run.h"
 #include "app/key_recording.h"
 #include "app/options.h"
 #include "app/shell.h"
+#include "platform/executable_path.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_platform.h"
 #if TARN_WITH_SDL
@@ -18,21 +20,6 @@
 
 namespace {
 
-// The headless run's own controls: a frame limit that closes the window the way a player would,
-// a screenshot of one frame (the last one is written after the run), and the sound played so far,
-// kept when the limit is reached.
-void ControlHeadlessRun(tarn::HeadlessPlatform &headless, const tarn::Options &options)
-{
-    headless.presenter.afterPresent = [&headless, options](uint64_t count) {
-        if (count == options.screenshotFrame && !headless.presenter.WriteScreenshot(options.screenshotFile))
-            std::fprintf(stderr, "tarnholme: cannot write screenshot '%s'\n", options.screenshotFile.c_str());
-        if (count == options.frames) {
-            headless.audio->Stop();
-            headless.window.PostMessage({ tarn::Msg::Close, 0, 0 });
-        }
-    };
-}
-
 std::unique_ptr<tarn::Platform> MakePlatform(const tarn::Options &options, std::string &error)
 {
     if (options.headless) {
@@ -41,7 +28,6 @@ std::unique_ptr<tarn::Platform> MakePlatform(const tarn::Options &options, std::
         headless->audio->keepPlayed = !options.audioOut.empty();
         if (!options.keysFile.empty() && !headless->keyboard.script.Load(options.keysFile, error))
             return nullptr;
-        ControlHeadlessRun(*headless, options);
         return headless;
     }
 #if TARN_WITH_SDL
@@ -183,27 +169,38 @@ int main(int argc, char **argv)
         return 2;
     }
     tarn::Game game;
-    const std::string dataDir = tarn::ResolveDataDir(options, TARN_BUILD_DATA_DIR);
+    // An installed program reads the data installed beside it; one run from its build folder reads
+    // what the build generated.
+    const std::string exeDir = tarn::ExecutableDir();
+    const std::string installedData
+        = exeDir.empty() ? "" : (std::filesystem::path(exeDir) / TARN_INSTALLED_DATA_DIR).lexically_normal().string();
+    const std::string dataDir = tarn::ResolveDataDir(options, { installedData, TARN_BUILD_DATA_DIR });
     tarn::Shell shell(*platform, game, dataDir);
     KeyRouting routing;
     if (!routing.Set(shell, game, options, dataDir, error)) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
         return 2;
     }
-    const int result = shell.Run();
-    if (!options.headless)
-        return result;
-    auto &headless = static_cast<tarn::HeadlessPlatform &>(*platform);
-    const bool lastFrameWanted = !options.screenshotFile.empty() && options.screenshotFrame == 0;
-    if (lastFrameWanted && !headless.presenter.WriteScreenshot(options.screenshotFile)) {
-        std::fprintf(stderr, "tarnholme: cannot write screenshot '%s'\n", options.screenshotFile.c_str());
-        return result == 0 ? 1 : result;
-    }
-    if (!options.audioOut.empty()) {
-        if (!headless.audio->WriteWav(options.audioOut)) {
-            std::fprintf(stderr, "tarnholme: cannot write '%s'\n", options.audioOut.c_str());
-            return result == 0 ? 1 : result;
+    std::optional<tarn::HeadlessRun> headlessRun;
+    if (options.headless) {
+        headlessRun.emplace(static_cast<tarn::HeadlessPlatform &>(*platform), options);
+        if (!headlessRun->Start(shell.stopRequested, error)) {
+            std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
+            return 1;
         }
     }
+    int result = shell.Run();
+    // Files the user asked for are checked to their end: one that was lost is named, with the
+    // reason, and the run fails.
+    if (!routing.recorder.Finish(error)) {
+        std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
+        result = result == 0 ? 1 : result;
+    }
+    if (!headlessRun)
+        return result;
+    if (!headlessRun->Finish())
+        result = result == 0 ? 1 : result;
+    const auto &headless = static_cast<tarn::HeadlessPlatform &>(*platform);
+    std::fprintf(stderr, "tarnholme: %s\n", tarn::HeadlessRun::Summary(game, headless.presenter.FrameCount()).c_str());
     return result;
 }

@@ -43,8 +43,9 @@ const char *UsageText()
            "  --keys FILE    with --headless: key presses per frame ('frame N: down|up CODE')\n"
            "  --frames N     with --headless: stop after N frames\n"
            "  --screenshot N:FILE  with --headless: write frame N as a BMP picture ('last:FILE'\n"
-           "                       for the last frame shown)\n"
+           "                       for the last frame shown); may be given several times\n"
            "  --audio-out FILE     with --headless: write the sound played as a WAV file\n"
+           "  --frame-hashes FILE  with --headless: write a hash of every frame shown\n"
            "  --record FILE  write the key states the game reads, frame by frame\n"
            "  --replay FILE  play a recording made with --record instead of the keyboard\n"
            "  --demo         watch a recorded match (Escape ends it); with --headless it runs\n"
@@ -107,15 +108,19 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
                 return false;
             const auto colon = text.find(':');
             const bool last = colon != std::string::npos && text.compare(0, colon, "last") == 0;
+            Options::Screenshot shot;
             if (colon == std::string::npos || colon + 1 == text.size()
-                || (!last
-                    && (!ParseCount(text.substr(0, colon), options.screenshotFrame) || options.screenshotFrame == 0))) {
+                || (!last && (!ParseCount(text.substr(0, colon), shot.frame) || shot.frame == 0))) {
                 error = "--screenshot needs FRAME:FILE with a positive frame number or 'last'";
                 return false;
             }
-            options.screenshotFile = text.substr(colon + 1);
+            shot.file = text.substr(colon + 1);
+            options.screenshots.push_back(shot);
         } else if (arg == "--audio-out") {
             if (!value(options.audioOut))
+                return false;
+        } else if (arg == "--frame-hashes") {
+            if (!value(options.frameHashes))
                 return false;
         } else if (arg == "--record") {
             if (!value(options.recordFile))
@@ -161,9 +166,9 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
             return false;
         }
     }
-    const std::pair<bool, const char *> headlessOnly[]
-        = { { !options.keysFile.empty(), "--keys" }, { options.frames != 0, "--frames" },
-              { !options.screenshotFile.empty(), "--screenshot" }, { !options.audioOut.empty(), "--audio-out" } };
+    const std::pair<bool, const char *> headlessOnly[] = { { !options.keysFile.empty(), "--keys" },
+        { options.frames != 0, "--frames" }, { !options.screenshots.empty(), "--screenshot" },
+        { !options.audioOut.empty(), "--audio-out" }, { !options.frameHashes.empty(), "--frame-hashes" } };
     for (const auto &[given, name] : headlessOnly) {
         if (given && !options.headless) {
             error = std::string(name) + " needs --headless";
@@ -183,14 +188,18 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
     return true;
 }
 
-std::string ResolveDataDir(const Options &options, const std::string &buildDataDir)
+std::string ResolveDataDir(const Options &options, const std::vector<std::string> &fallbackDirs)
 {
     if (!options.dataDir.empty())
         return options.dataDir;
     std::error_code ec;
-    const bool cwdHasData = fs::exists("GRUNDA.SPR", ec) || fs::exists("TEMA1.XM", ec);
-    if (!cwdHasData && !buildDataDir.empty() && fs::is_directory(buildDataDir, ec))
-        return buildDataDir;
+    const auto holdsData
+        = [&ec](const fs::path &dir) { return fs::exists(dir / "GRUNDA.SPR", ec) || fs::exists(dir / "TEMA1.XM", ec); };
+    if (holdsData("."))
+        return ".";
+    for (const std::string &dir : fallbackDirs)
+        if (!dir.empty() && holdsData(dir))
+            return dir;
     return ".";
 }
 

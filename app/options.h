@@ -15,9 +15,13 @@ struct Options {
     std::string dataDir; // empty: found at start-up
     std::string keysFile; // headless key script
     uint64_t frames = 0; // headless: stop after this many frames (0: no limit)
-    uint64_t screenshotFrame = 0; // headless: write frame N (0: the last frame shown) ...
-    std::string screenshotFile; // ... to this file
+    struct Screenshot {
+        uint64_t frame = 0; // frame N (0: the last frame shown) ...
+        std::string file; // ... as this BMP file
+    };
+    std::vector<Screenshot> screenshots; // headless, in the order given
     std::string audioOut; // headless: write the played audio as WAV
+    std::string frameHashes; // headless: write each shown frame's hash, one line per frame
     std::string recordFile; // write the key snapshots the game read
     std::string replayFile; // play recorded key snapshots back
     bool demo = false; // play the demo recording from the data folder
@@ -36,8 +40,8 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
 // The --help text.
 const char *UsageText();
 
-// The data folder to use: --data when given, else the working directory when it holds the game's
-// files, else the build's data folder when it exists, else the working directory.
-std::string ResolveDataDir(const Options &options, const std::string &buildDataDir);
+// The data folder to use: --data when given, else the first of the working directory and
+// `fallbackDirs` (in order) that holds the game's files, else the working directory.
+std::string ResolveDataDir(const Options &options, const std::vector<std::string> &fallbackDirs);
 
 } // namespace tarn

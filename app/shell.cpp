@@ -128,12 +128,15 @@ void Shell::WindowProcedure(const WindowMessage &message)
     }
 }
 
-// The frame on screen as tarnholme-NNNN.bmp, the first free number; without a frame nothing.
+// The frame on screen as tarnholme-NNNN.bmp, the first free number. A picture that could not be
+// written is named with the reason; the game goes on.
 void Shell::TakeScreenshot()
 {
-    std::string written;
-    if (SaveScreenshot(platform.GetPresenter(), screenshotDir, written))
+    std::string written, error;
+    if (SaveScreenshot(platform.GetPresenter(), screenshotDir, written, error))
         std::printf("tarnholme: screenshot %s\n", written.c_str());
+    else
+        std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
 }
 
 void Shell::DisableScreenSaver()

@@ -32,6 +32,8 @@ void Game::Run(GameContext &context)
     } else {
         while (!context.stopRequested.load() && PlayFrame(context))
             ++framesPlayed;
+        if (matchEnd == MatchEnd::Playing)
+            matchEnd = MatchEnd::Stopped;
         WaitForEscape(context);
     }
     ShutDown(context);
@@ -59,8 +61,12 @@ void Game::StartUp(GameContext &context)
 void Game::ReportStartUp(const GameContext &context) const
 {
     std::fprintf(stderr, "tarnholme: data folder %s\n", context.dataDir.c_str());
-    for (const std::string &refusal : sound.refusals)
-        std::fprintf(stderr, "tarnholme: %s\n", refusal.c_str());
+    // Without a sound system the first refusal is why; the player also learns that the game goes
+    // on silently, on the same line.
+    for (size_t i = 0; i < sound.refusals.size(); ++i) {
+        const bool silent = i == 0 && !sound.initialised;
+        std::fprintf(stderr, "tarnholme: %s%s\n", sound.refusals[i].c_str(), silent ? "; playing without sound" : "");
+    }
     for (int f = 0; f < 2; ++f) {
         const SpriteBank &bank = banks[f];
         if (bank.error != SpriteBankError::None)
@@ -82,8 +88,10 @@ bool Game::PlayFrame(GameContext &context)
         state.inputEnabled = 1;
     if (state.inputEnabled)
         context.keys.Poll();
-    if (EscapeDown(context))
+    if (EscapeDown(context)) {
+        matchEnd = MatchEnd::Escape;
         return false;
+    }
 
     EngineActions actions(*this);
     for (int f = 0; f < 2; ++f) {
@@ -91,8 +99,10 @@ bool Game::PlayFrame(GameContext &context)
             HandleInput(state, f, context.keys);
         if (f == 0)
             banks[0].DrawFrame(display, kBackgroundSprite, state.scrollX, 0, 0);
-        if (StepFighter(state, f, context.keys, actions))
+        if (StepFighter(state, f, context.keys, actions)) {
+            matchEnd = MatchEnd::KnockOut;
             return false; // the knock-out is over; this frame is not shown
+        }
     }
     DrawHealthBars();
     PresentFrame(display);
@@ -111,15 +121,17 @@ void Game::DrawHealthBars()
     }
 }
 
-// After a knock-out the last picture stays until Escape. A close request from outside (or a pad's
-// Start, which reads as Escape) also ends the wait, so the game can always be left.
+// After a knock-out the last picture stays until Escape, read once a frame. A close request from
+// outside (or a pad's Start, which reads as Escape) also ends the wait, so the game can always be
+// left. Each wait is a held frame: paced like the match's frames and counted by the headless
+// presenter, so its frame numbers and its frame limit go on through the wait.
 void Game::WaitForEscape(GameContext &context)
 {
     for (;;) {
         context.keys.Poll();
         if (EscapeDown(context) || context.stopRequested.load())
             return;
-        context.platform.GetClock().SleepMs(10);
+        HoldFrame(display);
     }
 }
 

@@ -44,9 +44,14 @@ public:
     GameState state;
     // Frames played so far (for the headless tests).
     uint64_t framesPlayed = 0;
+    // How the match loop ended, for the run's summary (with rounds: Escape, Stopped, or
+    // MatchOver when attract mode's single match has ended).
+    enum class MatchEnd { Playing, Escape, KnockOut, Stopped, MatchOver };
+    MatchEnd matchEnd = MatchEnd::Playing;
     // The sprite each fighter drew last.
     int32_t lastSprites[2] = { 9, 9 };
     // With rounds: where the match stands, and the font of the banners and the timer.
+    bool rounded = false; // the last Run played rounds
     MatchProgress progress;
     SpriteBank fontBank;
 
@@ -64,7 +69,7 @@ private:
     bool StepFight(GameContext &context);
     void DrawHeldScene();
     void DrawRoundOverlay(const MatchRules &rules);
-    void EndRound(const MatchRules &rules, int32_t winner);
+    void EndRound(const MatchRules &rules, int32_t winner, bool knockOut);
     void StartRound();
     void StartMatch();
     bool RematchAsked(const GameContext &context);

@@ -47,9 +47,13 @@ void Game::PlayRounds(GameContext &context)
     fontBank.Load(display, DataFilePath(context.dataDir, kFontBankFile).c_str());
     if (fontBank.error != SpriteBankError::None)
         std::fprintf(stderr, "tarnholme: %s: %s\n", kFontBankFile, DescribeSpriteBankError(fontBank.error));
+    rounded = true;
     progress = MatchProgress {};
+    matchEnd = MatchEnd::Playing;
     while (!context.stopRequested.load() && PlayRoundFrame(context))
         ++framesPlayed;
+    if (matchEnd == MatchEnd::Playing)
+        matchEnd = MatchEnd::Stopped;
     fontBank.Free();
 }
 
@@ -63,8 +67,10 @@ bool Game::PlayRoundFrame(GameContext &context)
         state.inputEnabled = 1;
     if (state.inputEnabled)
         context.keys.Poll();
-    if (context.keys.IsKeyDown(kDikEscape))
+    if (context.keys.IsKeyDown(kDikEscape)) {
+        matchEnd = MatchEnd::Escape;
         return false;
+    }
 
     const MatchRules &rules = context.rules;
     switch (progress.phase) {
@@ -78,9 +84,9 @@ bool Game::PlayRoundFrame(GameContext &context)
     case RoundPhase::Fight:
         ++progress.phaseFrames;
         if (StepFight(context))
-            EndRound(rules, KnockOutWinner(state));
+            EndRound(rules, KnockOutWinner(state), true);
         else if (--progress.framesLeft == 0)
-            EndRound(rules, TimeOutWinner(state));
+            EndRound(rules, TimeOutWinner(state), false);
         break;
     case RoundPhase::RoundOver:
         DrawHeldScene();
@@ -98,13 +104,21 @@ bool Game::PlayRoundFrame(GameContext &context)
     case RoundPhase::MatchOver:
         ++progress.phaseFrames;
         if (rules.attract && progress.phaseFrames >= kAttractMatchOverFrames) {
-            if (rules.singleMatch)
+            if (rules.singleMatch) {
+                matchEnd = MatchEnd::MatchOver;
                 return false;
+            }
             StartMatch();
             StepWithoutKeys();
         } else if (!rules.attract && RematchAsked(context)) {
             StartMatch();
             StepWithoutKeys();
+        } else if (!rules.attract && progress.phaseFrames > 1) {
+            // Waiting for a rematch or Escape, the picture stays as it is: a held frame, paced and
+            // counted like the others (a headless run's key script that has run out then reads as
+            // Escape, so the run ends).
+            HoldFrame(display);
+            return true;
         } else {
             DrawHeldScene();
         }
@@ -153,9 +167,9 @@ void Game::DrawHeldScene()
         banks[f].DrawFrame(display, static_cast<uint32_t>(lastSprites[f]), state.fighters[f].x, state.fighters[f].y, 0);
 }
 
-void Game::EndRound(const MatchRules &rules, int32_t winner)
+void Game::EndRound(const MatchRules &rules, int32_t winner, bool knockOut)
 {
-    NoteRoundResult(progress, rules, winner);
+    NoteRoundResult(progress, rules, winner, knockOut);
     progress.phase = RoundPhase::RoundOver;
     progress.phaseFrames = 0;
 }

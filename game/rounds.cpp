@@ -11,10 +11,12 @@ int32_t TimeOutWinner(const GameState &state)
 
 int32_t KnockOutWinner(const GameState &state) { return state.fighters[0].health > 0 ? 0 : 1; }
 
-void NoteRoundResult(MatchProgress &progress, const MatchRules &rules, int32_t winner)
+void NoteRoundResult(MatchProgress &progress, const MatchRules &rules, int32_t winner, bool knockOut)
 {
-    if (progress.roundsPlayed < kMaxRounds)
+    if (progress.roundsPlayed < kMaxRounds) {
         progress.results[static_cast<size_t>(progress.roundsPlayed)] = winner;
+        progress.knockOuts[static_cast<size_t>(progress.roundsPlayed)] = knockOut;
+    }
     ++progress.roundsPlayed;
     if (winner != kDraw)
         ++progress.wins[winner];
@@ -24,6 +26,26 @@ void NoteRoundResult(MatchProgress &progress, const MatchRules &rules, int32_t w
             : progress.wins[1] > progress.wins[0]                  ? 1
                                                                    : kDraw;
     }
+}
+
+namespace {
+
+std::string Winner(int32_t winner)
+{
+    return winner == kDraw ? "draw" : winner == kUndecided ? "undecided" : "fighter " + std::to_string(winner + 1);
+}
+
+} // namespace
+
+std::string DescribeMatch(const MatchProgress &progress)
+{
+    std::string text;
+    for (int32_t i = 0; i < progress.roundsPlayed && i < kMaxRounds; ++i) {
+        const size_t r = static_cast<size_t>(i);
+        text += (i == 0 ? "round " : ", round ") + std::to_string(i + 1) + " " + Winner(progress.results[r])
+            + (progress.knockOuts[r] ? " by knock-out" : " on time");
+    }
+    return text + (text.empty() ? "" : "; ") + "match " + Winner(progress.matchWinner);
 }
 
 const char *WinnerBanner(const MatchRules &rules, int32_t winner)

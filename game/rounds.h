@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace tarn {
 
@@ -42,6 +43,7 @@ struct MatchProgress {
     int32_t wins[2] = {};
     int32_t roundsPlayed = 0;
     std::array<int32_t, kMaxRounds> results {}; // per round played: 0, 1 or kDraw
+    std::array<bool, kMaxRounds> knockOuts {}; // per round played: ended by a knock-out (else the clock)
     int32_t matchWinner = kUndecided; // 0, 1 or kDraw once the match is over
     int32_t matchNumber = 0; // counts the matches played in this run, from 0
 };
@@ -54,7 +56,11 @@ int32_t KnockOutWinner(const GameState &state);
 
 // The round's outcome noted; the match is over when a fighter has won most of the rounds, or when
 // all of them were played (more wins wins, as many is a draw).
-void NoteRoundResult(MatchProgress &progress, const MatchRules &rules, int32_t winner);
+void NoteRoundResult(MatchProgress &progress, const MatchRules &rules, int32_t winner, bool knockOut = false);
+
+// The rounds and the match in words, e.g. "round 1 fighter 2 by knock-out, round 2 draw on time;
+// match undecided".
+std::string DescribeMatch(const MatchProgress &progress);
 
 // Rounds a fighter must win to take the match.
 constexpr int32_t WinsNeeded(int32_t rounds) { return rounds / 2 + 1; }

@@ -1,6 +1,8 @@
 // bmp_writer.cpp -- frames as 24-bit Windows bitmap files, for screenshots and tests
 #include "platform/bmp_writer.h"
 
+#include "platform/output_file.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstdio>
@@ -113,21 +115,14 @@ std::vector<uint8_t> EncodeBmp(const FrameView &frame)
     return out;
 }
 
-bool WriteBmp(const std::string &path, const FrameView &frame)
+bool WriteBmp(const std::string &path, const FrameView &frame, std::string &error)
 {
     const std::vector<uint8_t> bytes = EncodeBmp(frame);
-    if (bytes.empty())
-        return false;
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool complete = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!(complete && closed)) {
-        std::remove(path.c_str());
+    if (bytes.empty()) {
+        error = "cannot write '" + path + "': no picture to write";
         return false;
     }
-    return true;
+    return WriteWholeFile(path, bytes, error);
 }
 
 std::string NextScreenshotPath(const std::string &folder)
@@ -144,11 +139,15 @@ std::string NextScreenshotPath(const std::string &folder)
     return {};
 }
 
-bool SaveScreenshot(Presenter &presenter, const std::string &folder, std::string &written)
+bool SaveScreenshot(Presenter &presenter, const std::string &folder, std::string &written, std::string &error)
 {
     written.clear();
     const std::string path = NextScreenshotPath(folder);
-    if (path.empty() || !presenter.WriteScreenshot(path))
+    if (path.empty()) {
+        error = "no free screenshot name in '" + folder + "'";
+        return false;
+    }
+    if (!presenter.WriteScreenshot(path, error))
         return false;
     written = path;
     return true;

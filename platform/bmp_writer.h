@@ -16,15 +16,16 @@ namespace tarn {
 // pixels, a size of 0, a pitch shorter than a row, or a depth other than 8, 16, 24 or 32).
 std::vector<uint8_t> EncodeBmp(const FrameView &frame);
 
-// Writes EncodeBmp(frame) to `path`; false when the frame is not valid or the file cannot be
-// written completely.
-bool WriteBmp(const std::string &path, const FrameView &frame);
+// Writes EncodeBmp(frame) to `path`; false with `error` set (one line naming the file and the
+// reason) when the frame is not valid or the file cannot be written to its end.
+bool WriteBmp(const std::string &path, const FrameView &frame, std::string &error);
 
 // The first free name tarnholme-NNNN.bmp (0000 to 9999) in `folder`; empty when all are taken.
 std::string NextScreenshotPath(const std::string &folder);
 
 // Writes the presenter's newest frame under NextScreenshotPath(folder) and gives that path in
-// `written`; false (and `written` empty) when there is no free name, no frame or no file.
-bool SaveScreenshot(Presenter &presenter, const std::string &folder, std::string &written);
+// `written`; false (and `written` empty, `error` set) when there is no free name, no frame or no
+// file.
+bool SaveScreenshot(Presenter &presenter, const std::string &folder, std::string &written, std::string &error);
 
 } // namespace tarn

@@ -46,9 +46,12 @@ public:
     // Any thread: the layout a display mode of `bitsPerPixel` bits gets on this screen; false when
     // the screen cannot show that depth.
     virtual bool LayoutForDepth(uint32_t bitsPerPixel, PixelLayout &layout) = 0;
-    // Any thread: writes the newest frame handed over as a 24-bit BMP file at `path`; false when
-    // there is no frame yet or the file cannot be written.
-    virtual bool WriteScreenshot(const std::string &path) = 0;
+    // Any thread: writes the newest frame handed over as a 24-bit BMP file at `path`; false with
+    // `error` set when there is no frame yet or the file cannot be written.
+    virtual bool WriteScreenshot(const std::string &path, std::string &error) = 0;
+    // Game thread: the frame on screen stays there for one more frame period (the game has
+    // nothing new to show). Screens need not do anything; the headless presenter counts it.
+    virtual void Hold() { }
 };
 
 } // namespace tarn

@@ -1,6 +1,7 @@
 // wav_writer.cpp -- the WAV header and the block-by-block file writer
 #include "platform/wav_writer.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace tarn {
@@ -37,39 +38,37 @@ WavFileWriter::~WavFileWriter() { Close(); }
 bool WavFileWriter::Open(const std::string &path, const AudioFormat &format_)
 {
     Close();
-    file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
     format = format_;
     dataBytes = 0;
+    tooLong = false;
     // The header is written now with no data and again with the sizes at Close.
-    const std::array<uint8_t, 44> header = WavHeader(format, 0);
-    ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
-    return ok;
+    return file.Create(path) && file.Write(WavHeader(format, 0));
 }
 
 bool WavFileWriter::Write(const uint8_t *data, size_t bytes)
 {
     // The RIFF size counts 36 header bytes beside the data, in 32 bits.
-    if (!file || dataBytes + bytes > UINT32_MAX - 36) {
-        ok = false;
+    if (dataBytes + bytes > UINT32_MAX - 36)
+        tooLong = true;
+    if (tooLong || !file.Write(data, bytes))
         return false;
-    }
-    ok = ok && std::fwrite(data, 1, bytes, file) == bytes;
     dataBytes += bytes;
-    return ok;
+    return true;
 }
 
 bool WavFileWriter::Close()
 {
-    if (!file)
+    if (!file.IsOpen())
         return false;
-    const std::array<uint8_t, 44> header = WavHeader(format, static_cast<uint32_t>(dataBytes));
-    ok = ok && std::fseek(file, 0, SEEK_SET) == 0
-        && std::fwrite(header.data(), 1, header.size(), file) == header.size();
-    ok = std::fclose(file) == 0 && ok;
-    file = nullptr;
-    return ok;
+    const bool sized = file.Seek(0) && file.Write(WavHeader(format, static_cast<uint32_t>(dataBytes)));
+    return file.Close() && sized && !tooLong;
+}
+
+std::string WavFileWriter::Error() const
+{
+    if (!file.Error().empty())
+        return file.Error();
+    return tooLong ? "the sound is too long for a WAV file" : "";
 }
 
 } // namespace tarn

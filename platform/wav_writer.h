@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/audio_device.h"
+#include "platform/output_file.h"
 
 #include <array>
 #include <cstdint>
@@ -29,14 +30,16 @@ public:
     bool Write(const uint8_t *data, size_t bytes);
     // Writes the final sizes and closes; false when anything failed since Open.
     bool Close();
+    // Why the last failure happened (one line naming the file), else empty.
+    std::string Error() const;
 
     uint64_t DataBytes() const { return dataBytes; }
 
 private:
-    std::FILE *file = nullptr;
+    OutputFile file;
     AudioFormat format;
     uint64_t dataBytes = 0;
-    bool ok = false;
+    bool tooLong = false;
 };
 
 } // namespace tarn

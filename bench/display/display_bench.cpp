@@ -62,7 +62,7 @@ public:
         layout = kLayout565;
         return bitsPerPixel == 16;
     }
-    bool WriteScreenshot(const std::string &) override { return false; }
+    bool WriteScreenshot(const std::string &, std::string &) override { return false; }
 };
 
 // PresentFrame of a drawn 320 x 200 x 16 frame by each method (argument 0 flip, 1 blit, 2 copy),

@@ -65,8 +65,8 @@ bool MakeCopyGeometry(const DisplayState &display, const Surface &source, int32_
     return true;
 }
 
-// PresentFrame step 4: back buffer to front buffer with CopyBlocks8. The front buffer is the
-// primary (what DDSCAPS_FRONTBUFFER gives on it).
+// Presentation by processor copy: the back buffer goes to the front buffer with CopyBlocks8. The
+// front buffer is the primary (what DDSCAPS_FRONTBUFFER gives on it).
 void PresentByCopy(DisplayState &display)
 {
     Surface *front = display.primary.get();
@@ -142,7 +142,7 @@ void ChoosePresentMethod(DisplayState &display)
 
 int InitDisplay(DisplayState &display, const DisplayServices &services, const Guid *driver)
 {
-    // Step 1: every field back to its initial value (blackColourTable all 0 among them); the
+    // Every field back to its initial value (blackColourTable all 0 among them); the
     // surfaces and device of an earlier InitDisplay are released with it.
     display = DisplayState {};
     display.clock = &services.clock;

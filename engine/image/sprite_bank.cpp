@@ -196,7 +196,7 @@ void SpriteBank::Load(DisplayState &display, const char *fileName)
     }
     const uint32_t count = first / 4;
 
-    // Step 3: what the records need, and the pictures they name.
+    // Room for what the records need, and the pictures they name.
     auto slots = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[count]);
     if (!slots) {
         note(SpriteBankError::OutOfMemory);

@@ -162,11 +162,13 @@ std::vector<uint8_t> HeadlessAudioDevice::Played() const
     return played;
 }
 
-bool HeadlessAudioDevice::WriteWav(const std::string &path) const
+bool HeadlessAudioDevice::WriteWav(const std::string &path, std::string &error) const
 {
     std::lock_guard lock(mutex);
     WavFileWriter writer;
-    return writer.Open(path, format) && writer.Write(played.data(), played.size()) && writer.Close();
+    const bool ok = writer.Open(path, format) && writer.Write(played.data(), played.size()) && writer.Close();
+    error = ok ? std::string() : writer.Error();
+    return ok;
 }
 
 } // namespace tarn

@@ -38,8 +38,9 @@ public:
 
     // Everything played so far, in the output format.
     std::vector<uint8_t> Played() const;
-    // Writes what was played as a PCM WAV file; false when the file cannot be written.
-    bool WriteWav(const std::string &path) const;
+    // Writes what was played as a PCM WAV file; false with `error` set when the file cannot be
+    // written to its end.
+    bool WriteWav(const std::string &path, std::string &error) const;
 
     // Test switches.
     bool stereo = true;

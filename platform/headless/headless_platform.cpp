@@ -4,6 +4,7 @@
 #include "platform/headless/headless_audio.h"
 
 #include "platform/bmp_writer.h"
+#include "platform/fnv_hash.h"
 
 #include <cstdio>
 #include <cstring>
@@ -86,9 +87,24 @@ void HeadlessPresenter::Present(const FrameView &frame)
         last.blueMask = frame.blueMask;
         last.bitsPerPixel = frame.bitsPerPixel;
     }
+    holding = false;
     const uint64_t count = frames.fetch_add(1) + 1;
     if (afterPresent)
         afterPresent(count);
+}
+
+void HeadlessPresenter::Hold()
+{
+    holding = true;
+    const uint64_t count = frames.fetch_add(1) + 1;
+    if (afterPresent)
+        afterPresent(count);
+}
+
+uint64_t HeadlessPresenter::LastFrameHash() const
+{
+    std::lock_guard lock(mutex);
+    return Fnv1a(last.pixels.data(), last.pixels.size());
 }
 
 bool HeadlessPresenter::LayoutForDepth(uint32_t bitsPerPixel, PixelLayout &layout)
@@ -111,12 +127,14 @@ bool HeadlessPresenter::LayoutForDepth(uint32_t bitsPerPixel, PixelLayout &layou
     }
 }
 
-bool HeadlessPresenter::WriteScreenshot(const std::string &path)
+bool HeadlessPresenter::WriteScreenshot(const std::string &path, std::string &error)
 {
     std::lock_guard lock(mutex);
-    if (last.pixels.empty())
+    if (last.pixels.empty()) {
+        error = "cannot write '" + path + "': no frame was shown";
         return false;
-    return WriteBmp(path, last.View());
+    }
+    return WriteBmp(path, last.View(), error);
 }
 
 HeadlessPresenter::Frame HeadlessPresenter::LastFrame() const

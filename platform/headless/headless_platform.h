@@ -79,9 +79,15 @@ class HeadlessPresenter final : public Presenter {
 public:
     void Present(const FrameView &frame) override;
     bool LayoutForDepth(uint32_t bitsPerPixel, PixelLayout &layout) override;
-    bool WriteScreenshot(const std::string &path) override;
+    bool WriteScreenshot(const std::string &path, std::string &error) override;
+    // A held frame counts as a frame shown (the same picture again) and is reported like one.
+    void Hold() override;
 
     uint64_t FrameCount() const { return frames.load(); }
+    // True when the newest frame counted was a held one (the game waits after its match).
+    bool Holding() const { return holding.load(); }
+    // FNV-1a of the newest frame's pixels (tightly packed rows); kFnvOffset before any frame.
+    uint64_t LastFrameHash() const;
     // A copy of the last presented frame (tightly packed rows) with its geometry and masks.
     struct Frame {
         std::vector<uint8_t> pixels;
@@ -95,8 +101,8 @@ public:
     };
     Frame LastFrame() const;
 
-    // Called on the presenting thread after each frame with the number of frames so far; set
-    // before the game starts.
+    // Called on the presenting thread after each frame, shown or held, with the number of frames
+    // so far; set before the game starts.
     std::function<void(uint64_t frameCount)> afterPresent;
 
     // The layout of 16-bit modes; set before the display is set up.
@@ -106,6 +112,7 @@ private:
     mutable std::mutex mutex;
     Frame last;
     std::atomic<uint64_t> frames { 0 };
+    std::atomic<bool> holding { false };
 };
 
 // The keyboard facility: its devices read the key script at the presenter's current frame, with

@@ -3,8 +3,12 @@
 
 #include <SDL2/SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -12,6 +16,36 @@
 namespace tarn {
 
 namespace {
+
+// While SDL looks for a sound card, the ALSA library writes its own complaints straight to the
+// terminal ("cannot find card '0'", "Unknown PCM default"...). The program says in one line what
+// that means for the player, so the library's lines are sent to /dev/null for the duration.
+class QuietStderr {
+public:
+    QuietStderr()
+    {
+        std::fflush(stderr);
+        saved = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved >= 0 && null >= 0)
+            dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            close(null);
+    }
+    ~QuietStderr()
+    {
+        if (saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    QuietStderr(const QuietStderr &) = delete;
+    QuietStderr &operator=(const QuietStderr &) = delete;
+
+private:
+    int saved = -1;
+};
 
 // SDL asks for sound in its own thread; the callback copies from the looping buffer at the
 // play cursor and sets the event for every notification offset it reaches. It never mixes: the
@@ -22,12 +56,24 @@ class SdlAudioDevice final : public AudioDevice {
 public:
     ~SdlAudioDevice() override { Close(); }
 
+    // True only when an output device can really be opened: a driver without a card (ALSA on a
+    // machine with no sound hardware) counts as no device, so the player hears of it at once.
     bool Open() override
     {
+        QuietStderr quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return false;
         subsystem = true;
-        return SDL_GetNumAudioDevices(0) != 0 || SDL_GetCurrentAudioDriver() != nullptr;
+        SDL_AudioSpec probe {};
+        probe.freq = 44100;
+        probe.format = AUDIO_S16LSB;
+        probe.channels = 2;
+        probe.samples = 1024;
+        const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &probe, nullptr, SDL_AUDIO_ALLOW_ANY_CHANGE);
+        if (id == 0)
+            return false;
+        SDL_CloseAudioDevice(id);
+        return true;
     }
     // SDL converts whatever it is given to what the hardware plays.
     bool SupportsStereo() override { return true; }
@@ -58,6 +104,7 @@ public:
         want.callback = &SdlAudioDevice::Callback;
         want.userdata = this;
         SDL_AudioSpec have {};
+        QuietStderr quiet;
         device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         return device != 0;
     }

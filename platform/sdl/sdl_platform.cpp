@@ -203,14 +203,16 @@ public:
         return true;
     }
     // The newest frame: the one waiting in the mailbox, else the one on screen.
-    bool WriteScreenshot(const std::string &path) override
+    bool WriteScreenshot(const std::string &path, std::string &error) override
     {
         std::lock_guard lock(mutex);
         FrameView view = hasPending ? pendingView : shownView;
         view.pixels = hasPending ? pending.data() : shown.data();
-        if (view.width <= 0 || (hasPending ? pending : shown).empty())
+        if (view.width <= 0 || (hasPending ? pending : shown).empty()) {
+            error = "cannot write '" + path + "': no frame was shown";
             return false;
-        return WriteBmp(path, view);
+        }
+        return WriteBmp(path, view, error);
     }
     // Main thread: swaps the waiting frame in as the shown one; false when there was none.
     // The view stays valid until the next Take on this thread.

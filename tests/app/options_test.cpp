@@ -1,6 +1,9 @@
 // options_test.cpp -- the command line
 #include "app/options.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 namespace tarn {
@@ -21,8 +24,19 @@ TEST(Options, AcceptedCommandLines)
     Options demo;
     ASSERT_TRUE(ParseOptions({ "--headless", "--demo", "--screenshot", "last:end.bmp" }, demo, error)) << error;
     EXPECT_TRUE(demo.demo);
-    EXPECT_EQ(demo.screenshotFrame, 0u);
-    EXPECT_EQ(demo.screenshotFile, "end.bmp");
+    ASSERT_EQ(demo.screenshots.size(), 1u);
+    EXPECT_EQ(demo.screenshots[0].frame, 0u);
+    EXPECT_EQ(demo.screenshots[0].file, "end.bmp");
+
+    Options several;
+    ASSERT_TRUE(ParseOptions(
+        { "--headless", "--screenshot", "10:a.bmp", "--screenshot", "last:b.bmp", "--screenshot", "20:c.bmp" }, several,
+        error))
+        << error;
+    ASSERT_EQ(several.screenshots.size(), 3u);
+    EXPECT_EQ(several.screenshots[0].frame, 10u);
+    EXPECT_EQ(several.screenshots[1].frame, 0u);
+    EXPECT_EQ(several.screenshots[2].file, "c.bmp");
 }
 
 TEST(Options, RefusedCommandLinesSayWhy)
@@ -55,13 +69,23 @@ TEST(Options, RefusedCommandLinesSayWhy)
     }
 }
 
-TEST(Options, DataFolderGivenWinsOverTheBuildFolder)
+TEST(Options, DataFolderIsTheFirstThatHoldsTheGameFiles)
 {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "tarn_options_data";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "empty");
+    std::filesystem::create_directories(root / "installed");
+    std::ofstream(root / "installed" / "TEMA1.XM") << "x";
+    const std::vector<std::string> fallbacks
+        = { "/nonexistent/share/tarnholme", (root / "empty").string(), (root / "installed").string() };
+
     Options options;
     options.dataDir = "/tmp";
-    EXPECT_EQ(ResolveDataDir(options, "/"), "/tmp");
+    EXPECT_EQ(ResolveDataDir(options, fallbacks), "/tmp");
     options.dataDir.clear();
-    EXPECT_EQ(ResolveDataDir(options, "/nonexistent/build/data"), ".");
+    EXPECT_EQ(ResolveDataDir(options, fallbacks), (root / "installed").string());
+    EXPECT_EQ(ResolveDataDir(options, { "/nonexistent/build/data" }), ".");
+    std::filesystem::remove_all(root);
 }
 
 TEST(Options, TheComputerLevelsSeedAndRounds)

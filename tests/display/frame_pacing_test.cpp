@@ -1,4 +1,4 @@
-// frame_pacing_test.cpp -- the busy wait at the start of PresentFrame, on the headless clock
+// frame_pacing_test.cpp -- the wait at the start of PresentFrame, on the headless clock
 #include "tests/display/display_fixture.h"
 
 #include <algorithm>
@@ -6,8 +6,10 @@
 namespace tarn {
 namespace {
 
-// The headless clock moves 1 ms per read, so a wait of P ms takes P reads of the loop (the last
-// one ends it) plus the one read stored in frameStart.
+// The headless clock moves 1 ms per read and by the amount asked when slept on. The wait sleeps
+// until kPacingSpinMs before the deadline and reads the clock for the rest, so a wait of P ms
+// ends on the same reading as a read-only loop would, in at most kPacingSpinMs + 2 reads plus
+// the one stored in frameStart.
 struct FramePacingTest : DisplayFixture {
     // Presents once and gives how many clock reads the call made.
     uint64_t PresentAndCountReads()
@@ -70,8 +72,9 @@ TEST_F(FramePacingTest, FramesAreAtLeastThePeriodApart)
                 const uint64_t reads = PresentAndCountReads();
                 EXPECT_GE(display.frameStart - previous, c.period);
                 if (frame > 0) {
-                    // Right after the previous frame: exactly the wait, then the stored read.
-                    EXPECT_EQ(reads, std::max<uint32_t>(c.period, 1) + 1);
+                    // Right after the previous frame: exactly the wait, then the stored read; the
+                    // processor sleeps through all but the last milliseconds.
+                    EXPECT_LE(reads, std::min<uint32_t>(std::max<uint32_t>(c.period, 1), kPacingSpinMs + 1) + 1);
                     EXPECT_EQ(display.frameStart - previous, std::max<uint32_t>(c.period, 1) + 1);
                 }
             }
@@ -92,8 +95,8 @@ TEST_F(FramePacingTest, ALateFrameIsNotMadeUpFor)
     EXPECT_EQ(PresentAndCountReads(), 2u) << "no wait";
     EXPECT_EQ(display.frameStart, start + 51);
     const uint32_t late = display.frameStart;
-    EXPECT_EQ(PresentAndCountReads(), 34u) << "33 ms of waiting and the stored read";
-    EXPECT_GE(display.frameStart - late, 33u);
+    EXPECT_LE(PresentAndCountReads(), kPacingSpinMs + 2) << "33 ms of waiting, mostly asleep";
+    EXPECT_EQ(display.frameStart - late, 34u);
 }
 
 // Within one period before the millisecond counter wraps, the end of the period wraps to a small
@@ -112,9 +115,23 @@ TEST_F(FramePacingTest, NoPacingWithinOnePeriodBeforeTheClockWraps)
     // Once the clock has wrapped too, the wrapped end (0xFFFFFFF4 + 33 = 0x15) is ahead of it
     // again: reads 2 to 0x15 wait, one more is stored, and then frames are a period apart.
     platform.clock.SetNow(2);
-    EXPECT_EQ(PresentAndCountReads(), 21u);
+    PresentFrame(display);
     EXPECT_EQ(display.frameStart, 0x16u);
-    EXPECT_EQ(PresentAndCountReads(), 34u);
+    PresentFrame(display);
+    EXPECT_EQ(display.frameStart, 0x16u + 34);
+}
+
+// The picture held after the match is paced like a presented frame and counted by the presenter.
+TEST_F(FramePacingTest, AHeldFrameIsPacedAndCounted)
+{
+    ASSERT_TRUE(SetUpDisplay());
+    ASSERT_EQ(SetFrameRate(display, 30), 1);
+    PresentFrame(display);
+    const uint64_t shown = platform.presenter.FrameCount();
+    const uint32_t previous = display.frameStart;
+    HoldFrame(display);
+    EXPECT_EQ(display.frameStart - previous, 34u);
+    EXPECT_EQ(platform.presenter.FrameCount(), shown + 1);
 }
 
 TEST_F(FramePacingTest, PacingWithoutAClockDoesNothing)
@@ -130,7 +147,9 @@ TEST_F(FramePacingTest, PacingGoesOnAfterShutdown)
     ASSERT_EQ(SetFrameRate(display, 100), 1);
     ShutdownDisplay(display);
     PresentFrame(display);
-    EXPECT_EQ(PresentAndCountReads(), 11u);
+    const uint32_t previous = display.frameStart;
+    PresentFrame(display);
+    EXPECT_EQ(display.frameStart - previous, 11u);
 }
 
 } // namespace

@@ -117,7 +117,9 @@ TEST(BmpWriter, InvalidFramesGiveNothing)
     frame = good;
     frame.bitsPerPixel = 12;
     EXPECT_TRUE(EncodeBmp(frame).empty());
-    EXPECT_FALSE(WriteBmp("/nonexistent/folder/x.bmp", good));
+    std::string error;
+    EXPECT_FALSE(WriteBmp("/nonexistent/folder/x.bmp", good, error));
+    EXPECT_EQ(error, "cannot create '/nonexistent/folder/x.bmp': No such file or directory");
 }
 
 TEST(BmpWriter, WriteAndReadBack)
@@ -126,7 +128,8 @@ TEST(BmpWriter, WriteAndReadBack)
     const uint16_t pixels[4] = { 0x001F, 0xF800, 0x07E0, 0xFFFF };
     const FrameView frame { reinterpret_cast<const uint8_t *>(pixels), 2, 2, 4 };
     const std::filesystem::path path = folder.path / "frame.bmp";
-    ASSERT_TRUE(WriteBmp(path.string(), frame));
+    std::string error;
+    ASSERT_TRUE(WriteBmp(path.string(), frame, error)) << error;
     const std::vector<uint8_t> bmp = ReadFile(path);
     EXPECT_EQ(bmp, EncodeBmp(frame));
     ASSERT_EQ(bmp.size(), 54u + 2 * 8);
@@ -146,8 +149,9 @@ TEST(Screenshot, NamesCountUpFromTheFirstFreeNumber)
 TEST_F(DisplayFixture, TheHeadlessPresenterWritesThePresentedFrame)
 {
     TempFolder folder("presenter");
-    std::string written = "stale";
-    EXPECT_FALSE(SaveScreenshot(platform.presenter, folder.path.string(), written)) << "no frame yet";
+    std::string written = "stale", error;
+    EXPECT_FALSE(SaveScreenshot(platform.presenter, folder.path.string(), written, error)) << "no frame yet";
+    EXPECT_NE(error.find("no frame was shown"), std::string::npos) << error;
     EXPECT_TRUE(written.empty());
     EXPECT_FALSE(std::filesystem::exists(folder.path / "tarnholme-0000.bmp"));
 
@@ -157,7 +161,7 @@ TEST_F(DisplayFixture, TheHeadlessPresenterWritesThePresentedFrame)
     DrawBox(10, 20, 3, 2, static_cast<uint16_t>(RgbToPixel(display, 255, 255, 0)));
     ASSERT_EQ(PresentFrame(display), 1);
     for (const char *name : { "tarnholme-0000.bmp", "tarnholme-0001.bmp" }) {
-        ASSERT_TRUE(SaveScreenshot(platform.presenter, folder.path.string(), written));
+        ASSERT_TRUE(SaveScreenshot(platform.presenter, folder.path.string(), written, error)) << error;
         EXPECT_EQ(written, (folder.path / name).string());
     }
     const std::vector<uint8_t> bmp = ReadFile(folder.path / "tarnholme-0001.bmp");

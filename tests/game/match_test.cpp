@@ -60,19 +60,21 @@ struct Match {
         return shell.Run();
     }
 
-    // Runs the game on a thread of its own until it has sat for five virtual seconds without
-    // showing a frame (the wait after a knock-out), then presses Escape, or closes the window.
+    // Runs the game on a thread of its own until it has held its last picture for five virtual
+    // seconds (the wait after a knock-out), then presses Escape, or closes the window.
     int RunUntilTheWaitThenEscape(const std::string &dataDir, bool closeInstead = false)
     {
         int result = -1;
         std::thread game([&] { result = Run(dataDir); });
-        uint64_t frames = platform.presenter.FrameCount();
-        uint32_t since = platform.clock.Peek();
+        bool holding = false;
+        uint32_t since = 0;
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < giveUp) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (platform.presenter.FrameCount() != frames || frames == 0) {
-                frames = platform.presenter.FrameCount();
+            if (!platform.presenter.Holding()) {
+                holding = false;
+            } else if (!holding) {
+                holding = true;
                 since = platform.clock.Peek();
             } else if (platform.clock.Peek() - since >= 5000) {
                 break;
@@ -173,7 +175,7 @@ TEST_F(WholeMatch, TheFortiethHitKnocksOutAndTheGameWaitsForEscape)
     const uint64_t firstHit = match.FirstFrame([](const GameState &s) { return s.fighters[1].health < 200; });
     EXPECT_EQ(knockOut - firstHit, 39u * 23) << "one punch every 23 frames";
 
-    EXPECT_EQ(match.platform.presenter.FrameCount(), knockOut + 53);
+    EXPECT_EQ(match.game.framesPlayed, knockOut + 53);
     EXPECT_EQ(match.game.state.fighters[1].frameIndex, 55);
     EXPECT_EQ(match.game.state.fighters[1].state, KnockedOut);
     EXPECT_GE(match.waitedMs, 5000u) << "the wait after the knock-out ended by itself";

@@ -56,6 +56,17 @@ TEST(Rounds, TimeOutGoesToMoreHealthAndTheBannerNamesTheWinner)
     EXPECT_STREQ(WinnerBanner(computerTwo, 1), "COMPUTER WINS");
     EXPECT_STREQ(WinnerBanner(computerTwo, 0), "PLAYER 1 WINS");
     EXPECT_STREQ(WinnerBanner(computers, 1), "PLAYER 2 WINS");
+    MatchProgress progress;
+    MatchRules three;
+    three.rounds = 3;
+    EXPECT_EQ(DescribeMatch(progress), "match undecided");
+    NoteRoundResult(progress, three, 1, true);
+    NoteRoundResult(progress, three, kDraw, false);
+    EXPECT_EQ(DescribeMatch(progress), "round 1 fighter 2 by knock-out, round 2 draw on time; match undecided");
+    NoteRoundResult(progress, three, 1, false);
+    EXPECT_EQ(DescribeMatch(progress),
+        "round 1 fighter 2 by knock-out, round 2 draw on time, round 3 fighter 2 on time; match fighter 2");
+
     EXPECT_EQ(TimerSeconds(kRoundFrames), 99);
     EXPECT_EQ(TimerSeconds(1), 1);
     EXPECT_EQ(TimerSeconds(0), 0);

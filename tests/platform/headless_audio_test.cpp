@@ -105,7 +105,8 @@ TEST_F(AudioFixture, WavFileHoldsThePlayedBytes)
     stop = true;
     refills.join();
     const std::string path = ::testing::TempDir() + "tarn_audio.wav";
-    ASSERT_TRUE(device.WriteWav(path));
+    std::string error;
+    ASSERT_TRUE(device.WriteWav(path, error)) << error;
     std::ifstream file(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_EQ(bytes.size(), 44 + kHalf);

@@ -5,6 +5,7 @@
 #include "tools/sprtool/picture_file.h"
 
 #include "engine/image/sprite_bank.h"
+#include "platform/output_file.h"
 
 #include <filesystem>
 #include <fstream>
@@ -25,11 +26,10 @@ bool ReadText(const std::string &path, std::string &text)
     return !in.bad();
 }
 
-bool WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes)
+// Writes the whole file, checked to its close; false with `error` naming the file and the reason.
+bool WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes, std::string &error)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    return WriteWholeFile(path, bytes, error);
 }
 
 // A refusal at a line of the manifest: "MANIFEST:LINE: reason".
@@ -185,16 +185,16 @@ int RunPack(const std::string &manifestPath, const std::string &bankPath, std::o
         err << "sprtool: " << refusal.message << "\n";
         return kExitRefused;
     }
-    if (!WriteBytes(bankPath, WriteSpr(frames))) {
-        err << "sprtool: " << bankPath << ": cannot be written\n";
+    if (std::string error; !WriteBytes(bankPath, WriteSpr(frames), error)) {
+        err << "sprtool: " << error << "\n";
         return kExitRefused;
     }
     out << "bank " << bankPath << ": " << manifest.frames.size() << " frames\n";
     if (palettes.empty())
         return kExitDone;
     const std::string paletteName = PaletteFileName(bankPath);
-    if (!WriteBytes(paletteName, WritePal(palettes))) {
-        err << "sprtool: " << paletteName << ": cannot be written\n";
+    if (std::string error; !WriteBytes(paletteName, WritePal(palettes), error)) {
+        err << "sprtool: " << error << "\n";
         return kExitRefused;
     }
     out << "palette file " << paletteName << ": " << palettes.size()

@@ -26,8 +26,8 @@ int RunSheet(
         return kExitRefused;
     }
     DrawBankSheet(tool.display, bank, layout, effect);
-    if (!WriteBmp(bmpPath, tool.View())) {
-        err << "sprtool: " << bmpPath << ": cannot be written\n";
+    if (std::string writeError; !WriteBmp(bmpPath, tool.View(), writeError)) {
+        err << "sprtool: " << writeError << "\n";
         return kExitRefused;
     }
     out << "sheet " << bmpPath << ": " << layout.places.size() << " frames on " << layout.width << " x "

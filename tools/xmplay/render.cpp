@@ -83,7 +83,7 @@ RenderResult RenderToWav(const std::string &modulePath, const std::string &wavPa
         static_cast<uint16_t>(settings.eightBit ? 8 : 16) };
     if (!wav.Open(wavPath, format)) {
         XmFree(render.mixer, module);
-        return Refused("cannot create '" + wavPath + "'");
+        return Refused(wav.Error());
     }
     RenderResult result;
     result.ok = true;
@@ -106,8 +106,9 @@ RenderResult RenderToWav(const std::string &modulePath, const std::string &wavPa
     result.end = module.watch.Ended() && module.watch.EndFrame() <= limit ? module.watch.End() : SongEndKind::Limit;
     render.mixer.players.fill(nullptr);
     XmFree(render.mixer, module);
-    if (!wav.Close() || !result.ok)
-        return Refused("cannot write '" + wavPath + "'");
+    const bool closed = wav.Close();
+    if (!closed || !result.ok)
+        return Refused(wav.Error());
     return result;
 }
 

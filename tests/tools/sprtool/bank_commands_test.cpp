@@ -81,7 +81,16 @@ TEST(BankCommands, SheetThatCannotBeWrittenIsRefused)
     const std::string bmp = folder + "no/such/folder/sheet.bmp";
     const test::CommandResult sheet = Sheet(folder + "ONE.SPR", bmp);
     EXPECT_EQ(sheet.code, kExitRefused);
-    EXPECT_EQ(sheet.err, "sprtool: " + bmp + ": cannot be written\n");
+    EXPECT_EQ(sheet.err, "sprtool: cannot create '" + bmp + "': No such file or directory\n");
+    EXPECT_EQ(sheet.out, "") << "no success message for a lost file";
+
+    // A full disk shows only when the bytes reach it.
+    if (!std::filesystem::is_character_file("/dev/full"))
+        GTEST_SKIP() << "/dev/full is not a character device on this machine";
+    const test::CommandResult full = Sheet(folder + "ONE.SPR", "/dev/full");
+    EXPECT_EQ(full.code, kExitRefused);
+    EXPECT_EQ(full.err, "sprtool: cannot write '/dev/full': No space left on device\n");
+    EXPECT_EQ(full.out, "");
 }
 
 } // namespace
