@@ -17,9 +17,9 @@ constexpr float kRate = 16726;
 constexpr int kCycle = 64;
 
 // Every sample is driven through a soft saturation that keeps full scale at full scale and lifts
-// the quiet parts (about 4.4 dB at small levels): with the sample volumes below, the theme uses
+// the quiet parts (about 13 dB at small levels): with the sample volumes below, the theme uses
 // the headroom that left it peaking near -17 dBFS.
-constexpr float kDrive = 4.0f;
+constexpr float kDrive = 4.5f;
 constexpr float kVolumeLift = 2.4f;
 
 int16_t Clip(float v)
