@@ -109,10 +109,16 @@ std::string HeadlessRun::Summary(const Game &game, uint64_t framesShown)
     case Game::MatchEnd::Stopped:
         how = "stopped" + at;
         break;
+    case Game::MatchEnd::MatchOver:
+        how = "the match ended" + at;
+        break;
     case Game::MatchEnd::Playing:
         how = "the match did not start";
         break;
     }
+    // With rounds, who won each round of the last match and the match.
+    if (game.rounded)
+        how = DescribeMatch(game.progress) + "; " + how;
     char checksum[24];
     std::snprintf(checksum, sizeof checksum, "%016" PRIx64, GameStateChecksum(game.state));
     return std::to_string(framesShown) + " frames shown; " + how + "; state " + checksum;

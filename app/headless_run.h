@@ -31,7 +31,8 @@ public:
     bool Finish();
 
     // The line a headless run ends with, e.g. "1300 frames shown; fighter 2 knocked out at frame
-    // 1261; state 0123456789abcdef".
+    // 1261; state 0123456789abcdef"; with rounds the rounds' and the match's winners come first,
+    // e.g. "round 1 fighter 1 by knock-out, round 2 fighter 1 on time; match fighter 1".
     static std::string Summary(const Game &game, uint64_t framesShown);
 
     // The game whose match end tells a held frame after the match from one held during it (an

@@ -9,9 +9,10 @@
 
 namespace tarn {
 
-bool KeyRecorder::Create(const std::string &path, std::string &error)
+bool KeyRecorder::Create(const std::string &path, std::string &error, const RecordedMatch *match)
 {
-    const std::string header = std::string(kKeyRecordingHeader) + "\n";
+    const std::string header
+        = std::string(kKeyRecordingHeader) + "\n" + (match ? FormatRecordedMatch(*match) + "\n" : std::string());
     if (!file.Create(path) || !file.Write(header.data(), header.size())) {
         error = file.Error();
         return false;
@@ -59,6 +60,14 @@ bool KeyReplay::Load(const std::string &path, std::string &error)
         return false;
     }
     for (int number = 2; std::getline(in, line); ++number) {
+        if (number == 2 && line.starts_with("match")) {
+            if (!ParseRecordedMatch(line, match)) {
+                error = path + ": line 2: expected 'match rounds R computer A B level L M seed S attract T'";
+                return false;
+            }
+            hasMatch = true;
+            continue;
+        }
         KeyStates states;
         if (!ParseKeyRecordingLine(line, states)) {
             error = path + ": line " + std::to_string(number) + ": expected scan codes or '-'";
@@ -78,6 +87,15 @@ int KeyReplay::Poll()
         current[kDikEscape] = 0x80;
     }
     return 1;
+}
+
+int AnyKeyEndsAttract::Poll()
+{
+    const int result = keyboard.Poll();
+    anyDown = false;
+    for (uint32_t code = 0; code < 256 && !anyDown; ++code)
+        anyDown = keyboard.IsKeyDown(code) != 0;
+    return result;
 }
 
 } // namespace tarn

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/key_input.h"
+#include "platform/key_recording_format.h"
 #include "platform/keyboard.h"
 #include "platform/output_file.h"
 
@@ -16,8 +17,9 @@ namespace tarn {
 // Passes every call to its source and writes the snapshot of each Poll to a file.
 class KeyRecorder final : public KeyInput {
 public:
-    // Opens the file for writing; false with `error` set when it cannot be.
-    bool Create(const std::string &path, std::string &error);
+    // Opens the file for writing; false with `error` set when it cannot be. `match`, when given,
+    // is written after the header.
+    bool Create(const std::string &path, std::string &error, const RecordedMatch *match = nullptr);
     // Closes the file; false with `error` (the file and the reason) when any line was lost.
     bool Finish(std::string &error);
     // The keys to record: the keyboard device or a replay.
@@ -38,6 +40,9 @@ class KeyReplay final : public KeyInput {
 public:
     // Reads a recording; false with `error` naming the line when it is malformed.
     bool Load(const std::string &path, std::string &error);
+    // The match's settings when the recording names them (see RecordedMatch).
+    bool hasMatch = false;
+    RecordedMatch match;
 
     int Open() override { return 1; }
     int Poll() override;
@@ -77,6 +82,22 @@ public:
 private:
     KeyInput &replay;
     KeyInput &keyboard;
+};
+
+// The keyboard of attract mode: any key ends it, so every key reads as Escape.
+class AnyKeyEndsAttract final : public KeyInput {
+public:
+    explicit AnyKeyEndsAttract(KeyInput &keyboard)
+        : keyboard(keyboard)
+    {
+    }
+    int Open() override { return keyboard.Open(); }
+    int Poll() override;
+    int IsKeyDown(uint32_t code) const override { return (code & 255) == kDikEscape && anyDown ? 1 : 0; }
+
+private:
+    KeyInput &keyboard;
+    bool anyDown = false;
 };
 
 } // namespace tarn

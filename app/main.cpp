@@ -12,12 +12,14 @@
 #endif
 
 #include "engine/music/sound_calls.h"
+#include "game/computer_player.h"
 #include "net/data_checksum.h"
 #include "net/enet_transport.h"
 #include "net/online_match.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 
@@ -55,42 +57,108 @@ std::unique_ptr<tarn::Platform> MakePlatform(
 // The demo is a replay of the recording that ships with the data.
 constexpr const char *kDemoFile = "DEMO.KEYS";
 
-// Recording, replay and the demo sit between the keyboard device and the game.
+// Recording, replay, the demo and the computer sit between the keyboard device and the game.
 struct KeyRouting {
     tarn::KeyReplay replay;
     tarn::KeyRecorder recorder;
     std::optional<tarn::ReplayWithEscape> demo;
+    std::optional<tarn::AnyKeyEndsAttract> attractKeys;
+    std::optional<tarn::ComputerPlayer> computer;
+    tarn::ComputerSettings computerSettings;
 
-    bool Set(tarn::Shell &shell, const tarn::Options &options, const std::string &dataDir, std::string &error)
+    bool Set(tarn::Shell &shell, tarn::Game &game, const tarn::Options &options, const std::string &dataDir,
+        std::string &error)
     {
         std::string replayFile = options.replayFile;
+        bool attract = false;
         if (options.demo) {
-            replayFile = tarn::DataFilePath(dataDir, kDemoFile);
             std::error_code ec;
-            if (!std::filesystem::is_regular_file(replayFile, ec)) {
-                error = "no demo recording in " + dataDir;
-                return false;
-            }
+            const std::string demoFile = tarn::DataFilePath(dataDir, kDemoFile);
+            // The computer fights itself when asked to, or when there is no recording to show.
+            attract = (options.computer[0] && options.computer[1]) || !std::filesystem::is_regular_file(demoFile, ec);
+            if (!attract)
+                replayFile = demoFile;
         }
         const bool replaying = !replayFile.empty(), recording = !options.recordFile.empty();
         if (replaying && !replay.Load(replayFile, error))
             return false;
-        if (recording && !recorder.Create(options.recordFile, error))
+        SetRules(shell.rules, options, attract);
+        if (replaying && replay.hasMatch)
+            ApplyRecordedRules(shell.rules, replay.match, options.headless);
+        tarn::RecordedMatch recorded = Recorded(shell.rules);
+        if (recording && !recorder.Create(options.recordFile, error, shell.rules.rounded ? &recorded : nullptr))
             return false;
-        if (replaying || recording) {
-            shell.keyWrapper = [this, &options, replaying, recording](tarn::KeyInput &keyboard) -> tarn::KeyInput & {
-                tarn::KeyInput *source = &keyboard;
-                if (options.demo)
-                    source = &demo.emplace(replay, keyboard);
-                else if (replaying)
-                    source = &replay;
-                if (!recording)
-                    return *source;
-                recorder.Attach(*source);
-                return recorder;
-            };
-        }
+        const bool playing = computerSettings.plays[0] || computerSettings.plays[1];
+        if (!replaying && !recording && !playing && !attract)
+            return true;
+        shell.keyWrapper = [this, &shell, &game, &options, replaying, recording, playing, attract](
+                               tarn::KeyInput &keyboard) -> tarn::KeyInput & {
+            tarn::KeyInput *source = &keyboard;
+            if (attract)
+                source = &attractKeys.emplace(keyboard);
+            else if (options.demo)
+                source = &demo.emplace(replay, keyboard);
+            else if (replaying)
+                source = &replay;
+            if (playing) {
+                // The computer presses its fighter's keys as the player's settings name them.
+                computerSettings.keys = shell.fighterKeys;
+                source = &computer.emplace(*source, game.state, game.progress, computerSettings);
+            }
+            if (!recording)
+                return *source;
+            recorder.Attach(*source);
+            return recorder;
+        };
         return true;
+    }
+
+    // The options' match: rounds wrap it when the computer plays, when more than one round is
+    // asked for, and in attract mode; otherwise it is the classic match.
+    void SetRules(tarn::MatchRules &rules, const tarn::Options &options, bool attract)
+    {
+        computerSettings.plays[0] = options.computer[0] || attract;
+        computerSettings.plays[1] = options.computer[1] || attract;
+        computerSettings.level[0] = options.level[0];
+        computerSettings.level[1] = options.level[1];
+        computerSettings.seed = options.seedGiven ? options.seed
+            : options.headless                    ? 1
+                                                  : static_cast<uint64_t>(std::time(nullptr));
+        const bool anyComputer = computerSettings.plays[0] || computerSettings.plays[1];
+        rules.rounded = anyComputer || options.rounds > 1;
+        rules.rounds = options.rounds != 0 ? options.rounds : anyComputer ? 3 : 1;
+        rules.computer[0] = computerSettings.plays[0];
+        rules.computer[1] = computerSettings.plays[1];
+        rules.attract = attract;
+        rules.singleMatch = attract && options.headless;
+    }
+
+    // A replay plays the recorded match: its keys already hold the computer's presses.
+    void ApplyRecordedRules(tarn::MatchRules &rules, const tarn::RecordedMatch &match, bool headless)
+    {
+        rules.rounded = true;
+        rules.rounds = match.rounds;
+        rules.computer[0] = match.computer[0];
+        rules.computer[1] = match.computer[1];
+        rules.attract = match.attract;
+        rules.singleMatch = match.attract && headless;
+        computerSettings = tarn::ComputerSettings {};
+        computerSettings.seed = match.seed;
+        computerSettings.level[0] = match.level[0];
+        computerSettings.level[1] = match.level[1];
+    }
+
+    tarn::RecordedMatch Recorded(const tarn::MatchRules &rules) const
+    {
+        tarn::RecordedMatch match;
+        match.rounds = rules.rounds;
+        match.computer[0] = rules.computer[0];
+        match.computer[1] = rules.computer[1];
+        match.level[0] = computerSettings.level[0];
+        match.level[1] = computerSettings.level[1];
+        match.seed = computerSettings.seed;
+        match.attract = rules.attract;
+        return match;
     }
 };
 
@@ -232,7 +300,7 @@ int main(int argc, char **argv)
         keyOptions.replayFile.clear();
     }
     KeyRouting routing;
-    if (!routing.Set(shell, keyOptions, dataDir, error)) {
+    if (!routing.Set(shell, game, keyOptions, dataDir, error)) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
         return 2;
     }

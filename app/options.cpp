@@ -24,6 +24,21 @@ bool ParseLevel(const std::string &text, uint64_t low, uint64_t high, std::optio
     level = static_cast<int32_t>(value);
     return true;
 }
+
+// "N" for every computer fighter, or "N,M" for fighter 1 and fighter 2; each 1, 2 or 3.
+bool ParseLevels(const std::string &text, int32_t (&level)[2])
+{
+    auto one = [](const std::string &part, int32_t &out) {
+        if (part != "1" && part != "2" && part != "3")
+            return false;
+        out = part[0] - '0';
+        return true;
+    };
+    const auto comma = text.find(',');
+    if (comma == std::string::npos)
+        return one(text, level[0]) && one(text, level[1]);
+    return one(text.substr(0, comma), level[0]) && one(text.substr(comma + 1), level[1]);
+}
 } // namespace
 
 const char *UsageText()
@@ -49,7 +64,15 @@ const char *UsageText()
            "  --record FILE  write the key states the game reads, frame by frame\n"
            "  --replay FILE  play a recording made with --record instead of the keyboard\n"
            "  --demo         watch a recorded match (Escape ends it); with --headless it runs\n"
-           "                 in virtual time, e.g. --headless --demo --screenshot last:FILE\n"
+           "                 in virtual time, e.g. --headless --demo --screenshot last:FILE;\n"
+           "                 with --cpu both, or without a recording, the computer fights\n"
+           "                 itself match after match until a key is pressed\n"
+           "  --cpu 1|2|both the computer plays fighter 1, fighter 2 or both\n"
+           "  --level N      the computer's level: 1 beatable, 2 (default) fair, 3 hard;\n"
+           "                 N,M gives fighter 1 and fighter 2 levels of their own\n"
+           "  --seed N       the computer's seed (default: from the clock; 1 with --headless)\n"
+           "  --rounds N     best of N rounds (odd, up to 9) with a 99-second timer; 1 by\n"
+           "                 default, the classic match, and 3 with --cpu\n"
            "  --host [[ADDRESS:]PORT]  play online: wait for one opponent on UDP port PORT\n"
            "                 (default 7847), listening on ADDRESS if given; you are fighter 1\n"
            "  --join HOST[:PORT]  play online against the game hosted at HOST; you are fighter 2\n"
@@ -179,6 +202,37 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
             options.inputDelay = static_cast<uint32_t>(delay);
         } else if (arg == "--real-time") {
             options.realTime = true;
+        } else if (arg == "--cpu") {
+            std::string text;
+            if (!value(text))
+                return false;
+            if (text != "1" && text != "2" && text != "both") {
+                error = "--cpu needs 1, 2 or both";
+                return false;
+            }
+            options.computer[0] = text != "2";
+            options.computer[1] = text != "1";
+        } else if (arg == "--level") {
+            std::string text;
+            if (!value(text) || !ParseLevels(text, options.level)) {
+                error = error.empty() ? "--level needs 1, 2 or 3 (or two of them as N,M)" : error;
+                return false;
+            }
+        } else if (arg == "--seed") {
+            std::string text;
+            if (!value(text) || !ParseCount(text, options.seed)) {
+                error = error.empty() ? "--seed needs a whole number" : error;
+                return false;
+            }
+            options.seedGiven = true;
+        } else if (arg == "--rounds") {
+            std::string text;
+            uint64_t rounds = 0;
+            if (!value(text) || !ParseCount(text, rounds) || rounds % 2 == 0 || rounds > 9) {
+                error = error.empty() ? "--rounds needs an odd number from 1 to 9" : error;
+                return false;
+            }
+            options.rounds = static_cast<int32_t>(rounds);
         } else {
             error = "unknown option '" + arg + "'";
             return false;
@@ -209,6 +263,11 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
     }
     if (options.Online() && (!options.replayFile.empty() || options.demo)) {
         error = "online play cannot replay a recording or the demo";
+        return false;
+    }
+    // A recording holds its match's settings and the computer's keys; it plays back as recorded.
+    if (!options.replayFile.empty() && (options.AnyComputer() || options.seedGiven || options.rounds != 0)) {
+        error = "--replay plays the recorded match; --cpu, --seed and --rounds cannot be given with it";
         return false;
     }
     return true;

@@ -40,6 +40,13 @@ struct Options {
     uint32_t inputDelay = 1; // frames, 0 .. 4
     bool realTime = false; // headless: pace frames to the wall clock
     bool Online() const { return host || !join.empty(); }
+    bool computer[2] = {}; // --cpu: fighters the computer plays
+    int32_t level[2] = { 2, 2 }; // --level: the computer's level for each fighter
+    bool seedGiven = false; // --seed: the computer's seed ...
+    uint64_t seed = 0; // ... (otherwise from the clock, or 1 in headless runs)
+    int32_t rounds = 0; // --rounds: best of N (0: not given)
+
+    bool AnyComputer() const { return computer[0] || computer[1]; }
 };
 
 // Parses argv; false with `error` set (one line) for an unknown option or a bad value.

@@ -194,7 +194,7 @@ void Shell::StartGameThread()
 {
     gameThread = std::thread([this] {
         GameContext context { platform, keyWrapper ? keyWrapper(*keyboard) : *keyboard, stopRequested, dataDir,
-            fighterKeys, &musicVolume, effectsVolume, driver };
+            fighterKeys, &musicVolume, effectsVolume, driver, rules };
         game.Run(context);
         platform.GetWindow().PostMessage({ Msg::Destroy, 0, 0 });
     });

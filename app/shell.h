@@ -53,6 +53,8 @@ public:
     std::function<KeyInput &(KeyInput &keyboard)> keyWrapper;
     // When set, plays the match's frames in place of the local loop (online play); outlives Run.
     MatchDriver *driver = nullptr;
+    // Rounds, banners and the computer's fighters for the game; by default the classic match.
+    MatchRules rules;
     // Where F12 writes its screenshots: the working directory.
     std::string screenshotDir = ".";
     // The settings the game is given, and those the player changes while it runs: F11 switches

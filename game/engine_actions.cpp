@@ -16,6 +16,9 @@ bool CollisionActions::FightersTouch(const GameState &state)
 void EngineActions::DrawSprite(int fighter, int32_t sprite, int32_t x, int32_t y)
 {
     banks[fighter].DrawFrame(display, static_cast<uint32_t>(sprite), x, y, 0);
+    // The scene is drawn with fighter 1's bank too, but is no fighter's pose.
+    if (lastSprites && sprite != kBackgroundSprite)
+        lastSprites[fighter] = sprite;
 }
 
 void EngineActions::PlayEffect(int32_t effect, int32_t panning)

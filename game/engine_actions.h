@@ -33,12 +33,15 @@ protected:
 // play at `effectsVolume` (64 in the classic match), and collisions are answered as above.
 class EngineActions final : public CollisionActions {
 public:
+    // `lastSprites`, when given, keeps the sprite each fighter drew last, so that a picture can be
+    // held after the match has stopped moving.
     EngineActions(DisplayState &display, const SpriteBank (&banks)[2], SoundSystem &sound, SfxBank *sfxBank,
-        int16_t effectsVolume = 64)
+        int16_t effectsVolume = 64, int32_t *lastSprites = nullptr)
         : CollisionActions(display, banks)
         , sound(sound)
         , sfxBank(sfxBank)
         , effectsVolume(effectsVolume)
+        , lastSprites(lastSprites)
     {
     }
     void DrawSprite(int fighter, int32_t sprite, int32_t x, int32_t y) override;
@@ -48,6 +51,7 @@ private:
     SoundSystem &sound;
     SfxBank *sfxBank;
     int16_t effectsVolume;
+    int32_t *lastSprites;
 };
 
 } // namespace tarn

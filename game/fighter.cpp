@@ -141,6 +141,26 @@ void StepHit(GameState &game, int f, int32_t firstSprite, MatchActions &actions)
 
 } // namespace
 
+std::span<const int32_t> StateFrames(int32_t state)
+{
+    switch (state) {
+    case Idle:
+        return kIdleFrames;
+    case Walk:
+        return kWalkFrames;
+    case Jump:
+        return kJumpFrames;
+    case Attack1:
+        return kAttack1Frames;
+    case Attack2:
+        return kAttack2Frames;
+    case KnockedOut:
+        return kKnockOutFrames;
+    default:
+        return {};
+    }
+}
+
 bool IsBusy(int32_t state)
 {
     return state == Jump || state == Attack1 || state == Attack2 || state == Hit2 || state == Hit1

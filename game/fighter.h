@@ -4,6 +4,7 @@
 #include "game/key_input.h"
 
 #include <cstdint>
+#include <span>
 
 namespace tarn {
 
@@ -67,6 +68,10 @@ constexpr FighterKeys kFighterKeys[2] = {
     { 77, 75, 80, 72, 210, 211 },
     { 32, 30, 31, 17, 15, 58 },
 };
+
+// The sprites a fighter in `state` draws, one per frame, ending in -1; empty for states drawn
+// otherwise (crouch, the two hit states).
+std::span<const int32_t> StateFrames(int32_t state);
 
 // States in which a fighter's keys are not looked at.
 bool IsBusy(int32_t state);

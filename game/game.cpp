@@ -1,7 +1,6 @@
 // game.cpp -- the game loop: start-up, one frame at a time, the wait after the match, shutdown
 #include "game/game.h"
 
-#include "engine/music/sound_calls.h"
 #include "engine/render/fill.h"
 #include "game/engine_actions.h"
 #include "game/match_frame.h"
@@ -31,12 +30,16 @@ void Game::Run(GameContext &context)
 {
     StartUp(context);
     ReportStartUp(context);
-    while (!context.stopRequested.load()
-        && (context.driver ? context.driver->PlayFrame(*this, context) : PlayFrame(context)))
-        ++framesPlayed;
-    if (matchEnd == MatchEnd::Playing)
-        matchEnd = MatchEnd::Stopped;
-    WaitForEscape(context);
+    if (context.rules.rounded) {
+        PlayRounds(context);
+    } else {
+        while (!context.stopRequested.load()
+            && (context.driver ? context.driver->PlayFrame(*this, context) : PlayFrame(context)))
+            ++framesPlayed;
+        if (matchEnd == MatchEnd::Playing)
+            matchEnd = MatchEnd::Stopped;
+        WaitForEscape(context);
+    }
     ShutDown(context);
 }
 
@@ -100,7 +103,7 @@ bool Game::PlayFrame(GameContext &context)
         return false;
     }
 
-    EngineActions actions(display, banks, sound, sfxBank.get(), effectsVolume);
+    EngineActions actions(display, banks, sound, sfxBank.get(), effectsVolume, lastSprites);
     if (StepMatch(state, context.keys, actions, context.fighterKeys)) {
         matchEnd = MatchEnd::KnockOut;
         return false; // the knock-out is over; this frame is not shown

@@ -7,6 +7,7 @@
 #include "engine/sound/sound_system.h"
 #include "game/fighter.h"
 #include "game/key_input.h"
+#include "game/rounds.h"
 #include "platform/platform.h"
 
 #include <atomic>
@@ -41,6 +42,8 @@ struct GameContext {
     int32_t effectsVolume = 64;
     // When set, it plays the match's frames in place of the local loop (online play).
     MatchDriver *driver = nullptr;
+    // Rounds, banners and who plays which fighter; by default the classic match.
+    MatchRules rules {};
 };
 
 class Game {
@@ -61,9 +64,16 @@ public:
     int16_t effectsVolume = 64; // the volume effects play at
     // Frames played so far (for the headless tests).
     uint64_t framesPlayed = 0;
-    // How the match loop ended, for the run's summary.
-    enum class MatchEnd { Playing, Escape, KnockOut, Stopped };
+    // How the match loop ended, for the run's summary (with rounds: Escape, Stopped, or
+    // MatchOver when attract mode's single match has ended).
+    enum class MatchEnd { Playing, Escape, KnockOut, Stopped, MatchOver };
     MatchEnd matchEnd = MatchEnd::Playing;
+    // The sprite each fighter drew last.
+    int32_t lastSprites[2] = { 9, 9 };
+    // With rounds: where the match stands, and the font of the banners and the timer.
+    bool rounded = false; // the last Run played rounds
+    MatchProgress progress;
+    SpriteBank fontBank;
 
     // Draws both health bars over the frame being drawn, as the match's frames show them.
     void DrawHealthBars();
@@ -74,6 +84,18 @@ private:
     // One frame; false when the loop ends (Escape, or the end of a knock-out).
     bool PlayFrame(GameContext &context);
     void WaitForEscape(GameContext &context);
+    // With rounds (round_play.cpp): the loop, one frame of each phase, the picture over the match.
+    void PlayRounds(GameContext &context);
+    bool PlayRoundFrame(GameContext &context);
+    void StepWithoutKeys();
+    bool StepFight(GameContext &context);
+    void DrawHeldScene();
+    void DrawRoundOverlay(const MatchRules &rules);
+    void EndRound(const MatchRules &rules, int32_t winner, bool knockOut);
+    void StartRound();
+    void StartMatch();
+    bool RematchAsked(const GameContext &context);
+    bool rematchArmed = false;
     void ShutDown(GameContext &context);
     void FollowMusicVolume(const GameContext &context);
 

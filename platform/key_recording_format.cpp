@@ -2,6 +2,7 @@
 #include "platform/key_recording_format.h"
 
 #include <charconv>
+#include <sstream>
 
 namespace tarn {
 
@@ -41,6 +42,34 @@ bool ParseKeyRecordingLine(std::string_view line, KeyStates &states)
         states[code] = 0x80;
         at = stop == end ? end : stop + 1;
     }
+    return true;
+}
+
+std::string FormatRecordedMatch(const RecordedMatch &match)
+{
+    return "match rounds " + std::to_string(match.rounds) + " computer " + std::to_string(int { match.computer[0] })
+        + " " + std::to_string(int { match.computer[1] }) + " level " + std::to_string(match.level[0]) + " "
+        + std::to_string(match.level[1]) + " seed " + std::to_string(match.seed) + " attract "
+        + std::to_string(int { match.attract });
+}
+
+bool ParseRecordedMatch(std::string_view line, RecordedMatch &match)
+{
+    std::istringstream in { std::string(line) };
+    std::string word[6];
+    int computer[2] = {}, attract = 0;
+    RecordedMatch parsed;
+    in >> word[0] >> word[1] >> parsed.rounds >> word[2] >> computer[0] >> computer[1] >> word[3] >> parsed.level[0]
+        >> parsed.level[1] >> word[4] >> parsed.seed >> word[5] >> attract;
+    std::string rest;
+    if (!in || (in >> rest) || word[0] != "match" || word[1] != "rounds" || word[2] != "computer" || word[3] != "level"
+        || word[4] != "seed" || word[5] != "attract" || parsed.rounds < 1 || parsed.rounds > 9 || parsed.rounds % 2 == 0
+        || parsed.level[0] < 1 || parsed.level[0] > 3 || parsed.level[1] < 1 || parsed.level[1] > 3)
+        return false;
+    parsed.computer[0] = computer[0] != 0;
+    parsed.computer[1] = computer[1] != 0;
+    parsed.attract = attract != 0;
+    match = parsed;
     return true;
 }
 

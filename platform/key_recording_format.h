@@ -4,6 +4,8 @@
 #include "platform/keyboard.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tarn {
@@ -21,6 +23,20 @@ struct KeyRecordingLine {
     std::string_view View() const { return { text, length }; }
 };
 KeyRecordingLine FormatKeyRecordingLine(const KeyStates &states);
+
+// A recording of a match with rounds or the computer says so on the line after the first:
+// "match rounds R computer A B level L M seed S attract T" (A, B, T 0 or 1). Recordings without
+// it are of the classic match, as every recording made before it existed.
+struct RecordedMatch {
+    int32_t rounds = 1;
+    bool computer[2] = {};
+    int32_t level[2] = { 2, 2 };
+    uint64_t seed = 0;
+    bool attract = false;
+};
+std::string FormatRecordedMatch(const RecordedMatch &match);
+// True when `line` is such a line, its values then in `match`.
+bool ParseRecordedMatch(std::string_view line, RecordedMatch &match);
 
 // Parses one line into `states` (every key not named is up); false when it is not a list of scan
 // codes 0..255 separated by single spaces, or "-".

@@ -68,6 +68,61 @@ TEST(KeyRecording, ADemoTakesOnlyEscapeFromTheKeyboard)
     EXPECT_EQ(demo.IsKeyDown(32), 0);
 }
 
+// A match with rounds or the computer names its settings on the second line; recordings without
+// that line (every recording made before, the shipped demo among them) read as before.
+TEST(KeyRecording, TheMatchsSettingsTravelWithTheRecording)
+{
+    ScriptedKeys keys;
+    keys.polls = { { 77 }, {} };
+    RecordedMatch match;
+    match.rounds = 5;
+    match.computer[1] = true;
+    match.level[1] = 3;
+    match.seed = 1234567890123ull;
+    const std::string path = TempPath("tarn_match.rec");
+    {
+        KeyRecorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.Create(path, error, &match)) << error;
+        recorder.Attach(keys);
+        recorder.Poll();
+        recorder.Poll();
+    }
+    KeyReplay replay;
+    std::string error;
+    ASSERT_TRUE(replay.Load(path, error)) << error;
+    ASSERT_TRUE(replay.hasMatch);
+    EXPECT_EQ(replay.match.rounds, 5);
+    EXPECT_FALSE(replay.match.computer[0]);
+    EXPECT_TRUE(replay.match.computer[1]);
+    EXPECT_EQ(replay.match.level[1], 3);
+    EXPECT_EQ(replay.match.seed, 1234567890123ull);
+    EXPECT_FALSE(replay.match.attract);
+    replay.Poll();
+    EXPECT_EQ(replay.IsKeyDown(77), 1) << "the first snapshot is the first Poll's";
+
+    std::ofstream(path) << "tarnholme keys 1\n77\n-\n";
+    KeyReplay old;
+    ASSERT_TRUE(old.Load(path, error)) << error;
+    EXPECT_FALSE(old.hasMatch);
+    old.Poll();
+    EXPECT_EQ(old.IsKeyDown(77), 1);
+    std::remove(path.c_str());
+}
+
+// In attract mode any key on the keyboard ends it: every key reads as Escape.
+TEST(KeyRecording, AnyKeyEndsAttractMode)
+{
+    ScriptedKeys keyboard;
+    keyboard.polls = { {}, { 32 } };
+    AnyKeyEndsAttract keys(keyboard);
+    keys.Poll();
+    EXPECT_EQ(keys.IsKeyDown(kDikEscape), 0);
+    keys.Poll();
+    EXPECT_EQ(keys.IsKeyDown(kDikEscape), 1);
+    EXPECT_EQ(keys.IsKeyDown(32), 0);
+}
+
 TEST(KeyRecording, MalformedRecordingsAreRefused)
 {
     const struct {
@@ -80,6 +135,9 @@ TEST(KeyRecording, MalformedRecordingsAreRefused)
         { "tarnholme keys 1\n256\n", "line 2: expected scan codes or '-'" },
         { "tarnholme keys 1\n77 \n", "line 2: expected scan codes or '-'" },
         { "tarnholme keys 1\n\n", "line 2: expected scan codes or '-'" },
+        { "tarnholme keys 1\nmatch rounds 2 computer 0 1 level 2 2 seed 1 attract 0\n", "line 2: expected 'match" },
+        { "tarnholme keys 1\nmatch rounds 3 computer 0 1 level 2 2 seed 1\n", "line 2: expected 'match" },
+        { "tarnholme keys 1\n-\nmatch rounds 3 computer 0 1 level 2 2 seed 1 attract 0\n", "line 3: expected" },
     };
     const std::string path = TempPath("tarn_bad.rec");
     for (const auto &c : cases) {

@@ -107,5 +107,51 @@ TEST(Options, DataFolderIsTheFirstThatHoldsTheGameFiles)
     std::filesystem::remove_all(root);
 }
 
+TEST(Options, TheComputerLevelsSeedAndRounds)
+{
+    Options options;
+    std::string error;
+    ASSERT_TRUE(ParseOptions({ "--cpu", "2", "--level", "3", "--seed", "42", "--rounds", "5" }, options, error))
+        << error;
+    EXPECT_FALSE(options.computer[0]);
+    EXPECT_TRUE(options.computer[1]);
+    EXPECT_EQ(options.level[1], 3);
+    EXPECT_TRUE(options.seedGiven);
+    EXPECT_EQ(options.seed, 42u);
+    EXPECT_EQ(options.rounds, 5);
+
+    Options both;
+    ASSERT_TRUE(ParseOptions({ "--cpu", "both", "--level", "3,1" }, both, error)) << error;
+    EXPECT_TRUE(both.computer[0] && both.computer[1]);
+    EXPECT_EQ(both.level[0], 3);
+    EXPECT_EQ(both.level[1], 1);
+    EXPECT_EQ(both.rounds, 0) << "not given: the program picks 1 or, with the computer, 3";
+
+    const char *badLevel = "--level needs 1, 2 or 3 (or two of them as N,M)";
+    const char *badRounds = "--rounds needs an odd number from 1 to 9";
+    const char *withReplay = "--replay plays the recorded match; --cpu, --seed and --rounds cannot be given with it";
+    const struct {
+        std::vector<std::string> args;
+        const char *message;
+    } cases[] = {
+        { { "--cpu", "3" }, "--cpu needs 1, 2 or both" },
+        { { "--cpu" }, "option '--cpu' needs a value" },
+        { { "--level", "4" }, badLevel },
+        { { "--level", "2," }, badLevel },
+        { { "--seed", "-1" }, "--seed needs a whole number" },
+        { { "--rounds", "2" }, badRounds },
+        { { "--rounds", "11" }, badRounds },
+        { { "--rounds", "0" }, badRounds },
+        { { "--replay", "r", "--cpu", "1" }, withReplay },
+        { { "--replay", "r", "--rounds", "3" }, withReplay },
+    };
+    for (const auto &c : cases) {
+        Options refused;
+        std::string message;
+        EXPECT_FALSE(ParseOptions(c.args, refused, message));
+        EXPECT_EQ(message, c.message);
+    }
+}
+
 } // namespace
 } // namespace tarn

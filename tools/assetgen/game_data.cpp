@@ -60,6 +60,7 @@ GameData MakeGameData()
     data.background = DrawBackground();
     data.music = ComposeTheme();
     data.effects = SynthesiseSoundEffects();
+    data.font = MakeFontBank();
     return data;
 }
 
@@ -94,6 +95,8 @@ std::vector<GameFile> EncodeGameFiles(const GameData &data)
         { "TEMA1.XM", WriteXm(data.music) },
         { "SFX.DAT", WriteSfx(EffectRecords(data.effects)) },
         { kDemoFile, WriteDemoRecording(DemoFightPolls()) },
+        { "FONT.SPR", WriteSpr(data.font.frames) },
+        { "FONT.PAL", WritePal({ data.font.palette }) },
     };
 }
 

@@ -1,6 +1,7 @@
 // game_data.h -- everything the game reads, made from code: banks, palettes, scene, music, effects
 #pragma once
 
+#include "tools/assetgen/banner_font.h"
 #include "tools/assetgen/sound_effects.h"
 #include "tools/formats/indexed_picture.h"
 #include "tools/formats/spr_writer.h"
@@ -21,6 +22,7 @@ struct GameData {
     IndexedPicture background;
     XmModuleSpec music;
     std::vector<SoundEffect> effects; // by effect number
+    FontBank font; // the banners and timer of matches with rounds
 };
 
 struct GameFile {
@@ -31,7 +33,7 @@ struct GameFile {
 GameData MakeGameData();
 
 // The files in the order they are written: GRUNDA.SPR, GRUNDA.PAL, GRUNDAB.SPR, GRUNDAB.PAL,
-// the scene's GIF, TEMA1.XM, SFX.DAT and the demo fight's key recording.
+// the scene's GIF, TEMA1.XM, SFX.DAT, the demo fight's key recording, FONT.SPR and FONT.PAL.
 std::vector<GameFile> EncodeGameFiles(const GameData &data);
 
 } // namespace tarn::assetgen

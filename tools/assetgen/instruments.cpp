@@ -16,7 +16,17 @@ namespace {
 constexpr float kRate = 16726;
 constexpr int kCycle = 64;
 
-int16_t Clip(float v) { return static_cast<int16_t>(std::clamp(std::lround(v * 32767), -32767l, 32767l)); }
+// Every sample is driven through a soft saturation that keeps full scale at full scale and lifts
+// the quiet parts (about 13 dB at small levels): with the sample volumes below, the theme uses
+// the headroom that left it peaking near -17 dBFS.
+constexpr float kDrive = 4.5f;
+constexpr float kVolumeLift = 2.4f;
+
+int16_t Clip(float v)
+{
+    const float driven = std::tanh(kDrive * v) / std::tanh(kDrive);
+    return static_cast<int16_t>(std::clamp(std::lround(driven * 32767), -32767l, 32767l));
+}
 
 // Deterministic white noise in -1..1.
 float WhiteNoise(int i, uint32_t seed) { return Hash01(i, 0, seed) * 2 - 1; }
@@ -27,7 +37,7 @@ XmSampleSpec Sample(const char *name, std::vector<int16_t> data, uint8_t volume,
     s.name = name;
     s.data = std::move(data);
     s.sixteenBit = true;
-    s.volume = volume;
+    s.volume = static_cast<uint8_t>(std::min(64.0f, std::round(volume * kVolumeLift)));
     s.panning = panning;
     s.relativeNote = 12;
     return s;

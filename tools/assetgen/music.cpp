@@ -3,6 +3,8 @@
 
 #include "tools/assetgen/instruments.h"
 
+#include <algorithm>
+
 namespace tarn::assetgen {
 
 namespace {
@@ -19,6 +21,7 @@ enum Effect : uint8_t {
     kVolumeSlide = 0xA,
     kPatternBreak = 0xD,
     kSpeedTempo = 0xF,
+    kGlobalVolume = 0x10,
 };
 
 constexpr int kRows = 64;
@@ -60,7 +63,15 @@ public:
         XmCell &cell = At(pattern, row, channel);
         cell.note = note;
         cell.instrument = instrument;
-        cell.volume = volume;
+        cell.volume = Lifted(volume);
+    }
+    // A set-volume column (0x10 + 0..64) half as loud again, at most 64: the softer notes keep
+    // their place under the accents, which are at full volume already.
+    static uint8_t Lifted(uint8_t volume)
+    {
+        if (volume < 0x10 || volume > 0x50)
+            return volume;
+        return static_cast<uint8_t>(0x10 + std::min(64, (volume - 0x10) * 3 / 2));
     }
     void Fx(int pattern, int row, Channel channel, uint8_t effect, uint8_t param)
     {
@@ -164,6 +175,9 @@ void Intro(Composer &c)
     // played from.
     c.Fx(p, 0, kKickCh, kSpeedTempo, 6);
     c.Fx(p, 0, kSnareCh, kSpeedTempo, 125);
+    // The song asks for the whole of the player's range: the game sets half of it before the song
+    // starts, which left the theme peaking near -17 dBFS.
+    c.Fx(p, 0, kBassCh, kGlobalVolume, 0x40);
     c.Pad(p, kIntro, 0x18);
     for (int bar = 0; bar < 4; ++bar) {
         c.Fx(p, bar * kBar, kPadLowCh, kVolumeSlide, 0x10); // swell in

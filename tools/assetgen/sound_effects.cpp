@@ -10,6 +10,9 @@ namespace tarn::assetgen {
 
 namespace {
 
+// The effects' peak: the whole 16-bit range, less a little for the rounding of the saturation.
+constexpr float kEffectPeak = 32600;
+
 // A strike: a short whoosh of filtered noise, then a thump whose pitch falls from `high` to
 // `low` Hz. `whoosh` and `length` in seconds; `seed` varies the noise.
 SoundEffect Strike(float whoosh, float length, float high, float low, uint32_t seed)
@@ -29,7 +32,7 @@ SoundEffect Strike(float whoosh, float length, float high, float low, uint32_t s
         const float body = t >= whoosh * 0.8f ? std::sin(phase) * std::exp(-s * 14) : 0;
         const float crack = t >= whoosh * 0.8f ? n * std::exp(-s * 60) * 0.7f : 0;
         const float v = std::tanh((air + body + crack) * 1.6f);
-        effect.samples.push_back(static_cast<int16_t>(std::lround(v * 30000)));
+        effect.samples.push_back(static_cast<int16_t>(std::lround(v * kEffectPeak)));
     }
     return effect;
 }
@@ -48,7 +51,7 @@ SoundEffect KnockOut()
         const float v = std::sin(boom) * std::exp(-t * 4)
             + 0.45f * (std::sin(tone) + 0.3f * std::sin(3 * tone)) * std::min(1.0f, t * 20) * std::exp(-t * 2.2f)
             + n * std::exp(-t * 30) * 0.5f;
-        effect.samples.push_back(static_cast<int16_t>(std::lround(std::tanh(v * 1.3f) * 30000)));
+        effect.samples.push_back(static_cast<int16_t>(std::lround(std::tanh(v * 1.3f) * kEffectPeak)));
     }
     return effect;
 }
