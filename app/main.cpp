@@ -9,6 +9,9 @@
 #if TARN_WITH_SDL
 #include "platform/sdl/sdl_platform.h"
 #endif
+#if TARN_WITH_WEB
+#include "platform/web/web_platform.h"
+#endif
 
 #include "engine/music/sound_calls.h"
 
@@ -32,6 +35,8 @@ std::unique_ptr<tarn::Platform> MakePlatform(const tarn::Options &options, std::
     tarn::PlatformOptions platformOptions;
     platformOptions.windowed = options.windowed;
     return tarn::MakeSdlPlatform(platformOptions);
+#elif TARN_WITH_WEB
+    return tarn::MakeWebPlatform(tarn::PlatformOptions {});
 #else
     error = "this build has no screen backend; run with --headless";
     return nullptr;
