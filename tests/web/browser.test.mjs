@@ -123,8 +123,11 @@ test('a match in real time: the sound plays and fighter 1 walks on its key', asy
     assert.ok(audio.callbacks > 10, `${audio.callbacks} audio callbacks`);
     assert.ok(audio.peak > 0, 'the sound was silent');
 
-    // Escape ends the game like on the desktop.
-    await page.keyboard.press('Escape');
+    // Escape ends the game like on the desktop. The game reads the keys once a frame, so the key
+    // is held for a few frames, as a finger does.
+    await page.keyboard.down('Escape');
+    await sleep(200);
+    await page.keyboard.up('Escape');
     await page.waitForFunction(() => window.tarn.exitCode !== null, { timeout: 10000 });
     assert.equal(await page.evaluate(() => window.tarn.exitCode), 0);
     assert.deepEqual(problems, []);

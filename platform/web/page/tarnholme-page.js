@@ -139,6 +139,7 @@
         };
         node.connect(audio.destination);
         audio.resume();
+        say('tarnholme: Web Audio at ' + audio.sampleRate + ' Hz');
     }
 
     function loadScript(src) {
@@ -170,7 +171,9 @@
                 sizePtr = Module._malloc(8);
                 ready = true;
                 tarn.running = true;
-                status.textContent = tarn.args.includes('--demo') ? 'Demo' : 'Playing';
+                status.textContent = tarn.args.includes('--headless')
+                    ? 'Virtual time: the frames are hashed into the log below, not shown'
+                    : tarn.args.includes('--demo') ? 'Demo' : 'Playing';
             },
             onExit(code) {
                 tarn.exitCode = code;
