@@ -112,7 +112,8 @@ int main(int argc, char **argv)
     // An installed program reads the data installed beside it; one run from its build folder reads
     // what the build generated.
     const std::string exeDir = tarn::ExecutableDir();
-    const std::string installedData = exeDir.empty() ? "" : exeDir + "/" TARN_INSTALLED_DATA_DIR;
+    const std::string installedData
+        = exeDir.empty() ? "" : (std::filesystem::path(exeDir) / TARN_INSTALLED_DATA_DIR).lexically_normal().string();
     const std::string dataDir = tarn::ResolveDataDir(options, { installedData, TARN_BUILD_DATA_DIR });
     tarn::Shell shell(*platform, game, dataDir);
     KeyRouting routing;

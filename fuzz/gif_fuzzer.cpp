@@ -1,5 +1,6 @@
 // gif_fuzzer.cpp -- the GIF reader and 4-bit packing on arbitrary bytes
 #include "engine/image/gif_reader.h"
+#include "fuzz/fuzz_limits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,15 +9,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     tarn::MemorySource source(data, size);
     tarn::Image image;
-    if (!tarn::ReadGif(image, source))
+    if (!tarn::ReadGif(image, source, nullptr, tarn::fuzz::kMaxPicturePixels))
         return 0;
-    // Touch every byte the record claims, so a buffer shorter than its size shows.
-    unsigned sum = 0;
-    for (size_t i = 0; i < size_t { image.width } * image.height; ++i)
-        sum += image.pixels[i];
-    for (size_t i = 0; i < (size_t { 3 } << image.bitsPerPixel); ++i)
-        sum += image.palette[i];
-    if (image.Prepare() && image.width > 0)
-        sum += image.pixels[image.width / 2 * image.height - 1];
-    return static_cast<int>(sum & 0);
+    // The buffers must be as large as the record claims.
+    tarn::fuzz::RequireAddressable(image.pixels, size_t { image.width } * image.height);
+    tarn::fuzz::RequireAddressable(image.palette, size_t { 3 } << image.bitsPerPixel);
+    if (image.Prepare())
+        tarn::fuzz::RequireAddressable(image.pixels, size_t { image.width } / 2 * image.height);
+    return 0;
 }

@@ -1,5 +1,6 @@
 // pcx_fuzzer.cpp -- the PCX reader on arbitrary bytes
 #include "engine/image/pcx_reader.h"
+#include "fuzz/fuzz_limits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,15 +9,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     tarn::MemorySource source(data, size);
     tarn::Image image;
-    if (!tarn::ReadPcx(image, source))
+    if (!tarn::ReadPcx(image, source, nullptr, tarn::fuzz::kMaxPicturePixels))
         return 0;
-    // Touch every byte the record claims, so a buffer shorter than its size shows.
-    unsigned sum = 0;
+    // The buffers must be as large as the record claims.
     const size_t bytesPerPixel = image.bitsPerPixel / 8;
-    for (size_t i = 0; i < size_t { image.width } * image.height * bytesPerPixel; ++i)
-        sum += image.pixels[i];
+    tarn::fuzz::RequireAddressable(image.pixels, size_t { image.width } * image.height * bytesPerPixel);
     if (image.palette)
-        for (size_t i = 0; i < 768; ++i)
-            sum += image.palette[i];
-    return static_cast<int>(sum & 0);
+        tarn::fuzz::RequireAddressable(image.palette, 768);
+    return 0;
 }

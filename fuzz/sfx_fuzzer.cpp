@@ -12,8 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!bank)
         return 0;
     (void)tarn::DescribeRefusedEffects(*bank);
-    // Small blocks of stereo 16-bit output, the surround and mono routines included by the pans.
-    constexpr uint32_t kBlockBytes = 1024;
+    // Small blocks of stereo 16-bit output (64 frames), the surround and mono routines included by
+    // the pans. Every block runs the same code whatever its length; longer ones only spent the
+    // fuzzer's time converting samples.
+    constexpr uint32_t kBlockBytes = 256;
     std::vector<uint8_t> out(kBlockBytes);
     tarn::Mixer mixer(tarn::MIXER_16BIT | tarn::MIXER_STEREO, 44100, 32, out.data(), kBlockBytes);
     for (int32_t index = 0; index <= 300; ++index) {

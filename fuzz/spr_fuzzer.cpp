@@ -1,10 +1,13 @@
 // spr_fuzzer.cpp -- loads a sprite bank and its palette file, then draws and collides every frame
 //
 // Input: a little-endian u32 n, then n bytes of .SPR file, then the .PAL file (the rest). Both are
-// written into a folder of this process and loaded as a bank would be, on a 320 x 200 5-6-5
-// headless display.
+// written into a folder of this process (in memory under /dev/shm where there is one, as a disk
+// folder made writing the files the slowest part of a run) and loaded as a bank would be, on a
+// 320 x 200 5-6-5 headless display. A bank may name either file as its picture; pictures are
+// held to the fuzz targets' size.
 #include "engine/image/sprite_bank.h"
 #include "engine/render/fill.h"
+#include "fuzz/fuzz_limits.h"
 #include "platform/headless/headless_platform.h"
 
 #include <algorithm>
@@ -25,9 +28,18 @@ struct Fixture {
         tarn::InitDisplay(display, { platform.clock, platform.presenter }, nullptr);
         tarn::SetVideoMode(display, 320, 200, 16);
         tarn::CreateDisplaySurfaces(display, 4, nullptr, nullptr);
-        char pattern[] = "/tmp/spr_fuzz_XXXXXX";
-        const char *made = mkdtemp(pattern);
+        char inMemory[] = "/dev/shm/spr_fuzz_XXXXXX";
+        char onDisk[] = "/tmp/spr_fuzz_XXXXXX";
+        const char *made = mkdtemp(inMemory);
+        if (!made)
+            made = mkdtemp(onDisk);
         folder = made ? std::string(made) + "/" : "/tmp/";
+    }
+    ~Fixture()
+    {
+        std::remove((folder + "FUZZ.SPR").c_str());
+        std::remove((folder + "FUZZ.PAL").c_str());
+        rmdir(folder.c_str());
     }
 };
 
@@ -54,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     tarn::DisplayState &display = fixture.display;
     tarn::SpriteBank bank;
-    bank.Load(display, (fixture.folder + "FUZZ.SPR").c_str());
+    bank.Load(display, (fixture.folder + "FUZZ.SPR").c_str(), tarn::fuzz::kMaxPicturePixels);
     const uint32_t frames = std::min<uint32_t>(bank.frameCount, 64);
     const int places[][2] = { { 10, 10 }, { -5, -7 }, { 300, 190 }, { 160, -50 } };
     for (uint32_t f = 0; f < frames; ++f)

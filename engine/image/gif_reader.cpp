@@ -36,7 +36,7 @@ void SkipExtension(ByteReader &reader)
 
 } // namespace
 
-int ReadGif(Image &image, ByteSource &file, PictureError *error)
+int ReadGif(Image &image, ByteSource &file, PictureError *error, uint64_t maxPixels)
 {
     image.Free();
 
@@ -92,7 +92,7 @@ int ReadGif(Image &image, ByteSource &file, PictureError *error)
 
     // Both sides are at most 65535, so the product cannot overflow 64 bits.
     const uint64_t count = uint64_t { image.width } * image.height;
-    if (count > kMaxImagePixels)
+    if (count > maxPixels)
         return RefusePicture(error, PictureError::BadSize);
     image.pixels = AllocatePictureBytes(static_cast<size_t>(count));
     if (!image.pixels) {

@@ -12,7 +12,8 @@ namespace tarn {
 // when there is neither). 1 on success. 0 when refused, with the reason in `error` when given:
 // without the GIF signature the position is put back and the image left empty; after it the
 // position stays where reading stopped and the image may keep a palette (freed by Image::Free).
-// Data that ends before every pixel is written still succeeds, the rest of the pixels 0.
-int ReadGif(Image &image, ByteSource &file, PictureError *error = nullptr);
+// Data that ends before every pixel is written still succeeds, the rest of the pixels 0. An image
+// of more than `maxPixels` pixels is refused before its buffer is allocated.
+int ReadGif(Image &image, ByteSource &file, PictureError *error = nullptr, uint64_t maxPixels = kMaxImagePixels);
 
 } // namespace tarn

@@ -12,7 +12,7 @@ namespace tarn {
 
 uint8_t *AllocatePictureBytes(size_t count) { return new (std::nothrow) uint8_t[count]; }
 
-int Image::Load(const char *fileName, PictureError *error)
+int Image::Load(const char *fileName, PictureError *error, uint64_t maxPixels)
 {
     Free();
     width = height = 0;
@@ -20,20 +20,20 @@ int Image::Load(const char *fileName, PictureError *error)
     FileSource file;
     if (!file.Open(fileName))
         return RefusePicture(error, PictureError::CannotOpen);
-    return Load(file, error);
+    return Load(file, error, maxPixels);
 }
 
-int Image::Load(ByteSource &file, PictureError *error)
+int Image::Load(ByteSource &file, PictureError *error, uint64_t maxPixels)
 {
     Free();
     width = height = 0;
     bitsPerPixel = 0;
     PictureError gifError = PictureError::None;
-    if (ReadGif(*this, file, &gifError))
+    if (ReadGif(*this, file, &gifError, maxPixels))
         return 1;
     // A GIF reader that declines puts the position back, so the PCX reader starts where it did.
     PictureError pcxError = PictureError::None;
-    if (ReadPcx(*this, file, &pcxError))
+    if (ReadPcx(*this, file, &pcxError, maxPixels))
         return 1;
     Free();
     width = height = 0;

@@ -20,8 +20,9 @@ constexpr uint8_t IMAGE_OWNS_PALETTE = 2;
 // Bit of Image::packed: 4-bit pixels two to a byte, the left one in the high nibble.
 constexpr uint8_t IMAGE_PACKED = 1;
 
-// The largest picture the readers accept, in pixels: anything larger is refused before a buffer
-// is allocated, whatever the header claims.
+// The largest picture the readers accept unless their caller gives a lower limit (the fuzz
+// targets do, so that no input costs a quarter of a gigabyte), in pixels: anything larger is
+// refused before a buffer is allocated, whatever the header claims.
 constexpr uint64_t kMaxImagePixels = uint64_t { 16384 } * 16384;
 
 // Pixel layouts by bitsPerPixel and packed:
@@ -47,10 +48,10 @@ struct Image {
 
     // Clears the record and decodes the picture in the file `fileName`, trying GIF and then PCX
     // from the same position. 1 on success; 0 with the record empty and, when `error` is given,
-    // the reason stored there.
-    int Load(const char *fileName, PictureError *error = nullptr);
+    // the reason stored there. Pictures of more than `maxPixels` pixels are refused (BadSize).
+    int Load(const char *fileName, PictureError *error = nullptr, uint64_t maxPixels = kMaxImagePixels);
     // The same on a source at the start of a picture.
-    int Load(ByteSource &file, PictureError *error = nullptr);
+    int Load(ByteSource &file, PictureError *error = nullptr, uint64_t maxPixels = kMaxImagePixels);
     // Frees the owned buffers and clears pixels, palette, owned and packed; width, height and
     // bitsPerPixel stay.
     void Free();

@@ -87,6 +87,12 @@ int DecodeRgbPlanes(ByteReader &reader, Image &image, PictureError *error)
     PendingRun run;
     uint8_t *out = image.pixels;
     for (uint32_t y = 0; y < image.height; ++y) {
+        // Once the file has ended with no run left over, every later row is black: one memset
+        // finishes them, where a short file claiming thousands of rows would be woven row by row.
+        if (run.left == 0 && !reader.Fill()) {
+            std::memset(out, 0, size_t { image.height - y } * 3 * width);
+            break;
+        }
         DecodeRuns(reader, line.get(), 3 * width, run);
         const uint8_t *red = line.get();
         const uint8_t *green = red + width;
@@ -102,7 +108,7 @@ int DecodeRgbPlanes(ByteReader &reader, Image &image, PictureError *error)
 
 } // namespace
 
-int ReadPcx(Image &image, ByteSource &file, PictureError *error)
+int ReadPcx(Image &image, ByteSource &file, PictureError *error, uint64_t maxPixels)
 {
     image.Free();
 
@@ -134,7 +140,7 @@ int ReadPcx(Image &image, ByteSource &file, PictureError *error)
     image.width = HeaderU16(header, 66);
     image.height = static_cast<uint32_t>(height);
     image.bitsPerPixel = static_cast<uint8_t>(8 * planes);
-    if (height < 0 || uint64_t { image.width } * image.height > kMaxImagePixels)
+    if (height < 0 || uint64_t { image.width } * image.height > maxPixels)
         return RefusePicture(error, PictureError::BadSize);
 
     ByteReader reader;

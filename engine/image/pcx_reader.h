@@ -12,7 +12,8 @@ namespace tarn {
 // triplets without a palette. The width is the padded line length (bytes per line). 1 on
 // success. 0 when refused, with the reason in `error` when given: a short or unaccepted header
 // puts the position back and leaves the image empty; a missing palette marker leaves the pixels
-// in the image (freed by Image::Free). Data that ends early reads as zeros.
-int ReadPcx(Image &image, ByteSource &file, PictureError *error = nullptr);
+// in the image (freed by Image::Free). Data that ends early reads as zeros. A picture of more
+// than `maxPixels` pixels is refused before its buffer is allocated.
+int ReadPcx(Image &image, ByteSource &file, PictureError *error = nullptr, uint64_t maxPixels = kMaxImagePixels);
 
 } // namespace tarn

@@ -19,7 +19,7 @@ enum class PictureError : uint8_t {
     PcxUnsupported, // not version 5, run-length coded, 8 bits per plane; the position was put back
     PcxBadPlanes, // neither 1 nor 3 planes; the position was put back
     PcxNoPalette, // no 0x0C marker after the pixels of a 256-colour picture
-    BadSize, // more than 16384 x 16384 pixels, or a bottom edge above the top edge
+    BadSize, // more pixels than the reader's limit (16384 x 16384 in the program), or a bottom edge above the top edge
     OutOfMemory, // a pixel buffer or palette could not be allocated
 };
 

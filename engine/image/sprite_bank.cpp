@@ -168,7 +168,7 @@ void SpriteBank::Free()
     readyData.reset();
 }
 
-void SpriteBank::Load(DisplayState &display, const char *fileName)
+void SpriteBank::Load(DisplayState &display, const char *fileName, uint64_t maxPicturePixels)
 {
     Free();
     error = SpriteBankError::None;
@@ -237,7 +237,7 @@ void SpriteBank::Load(DisplayState &display, const char *fileName)
             }
             lastName = name;
             lastLength = length;
-            LoadPicture(display, path.substr(0, folder) + std::string(name, length));
+            LoadPicture(display, path.substr(0, folder) + std::string(name, length), maxPicturePixels);
             slots[i] = static_cast<uint8_t>(pictureCount);
             frameData[offset + 10] = slots[i];
             ++pictureCount;
@@ -252,7 +252,7 @@ void SpriteBank::Load(DisplayState &display, const char *fileName)
     MakeReadyStreams();
 }
 
-void SpriteBank::LoadPicture(DisplayState &display, const std::string &picturePath)
+void SpriteBank::LoadPicture(DisplayState &display, const std::string &picturePath, uint64_t maxPixels)
 {
     const uint32_t slot = pictureCount;
     pictures[slot].reset(new (std::nothrow) Image);
@@ -261,7 +261,7 @@ void SpriteBank::LoadPicture(DisplayState &display, const std::string &picturePa
         NoteError(SpriteBankError::OutOfMemory);
         return;
     }
-    picture->Load(picturePath.c_str(), &pictureErrors[slot]);
+    picture->Load(picturePath.c_str(), &pictureErrors[slot], maxPixels);
     picture->Prepare(&display);
     if (picture->CreateSurface(display, pictureSurfaces[slot]))
         picture->BuildColourTable(display, pictureColourTables[slot]);

@@ -97,8 +97,9 @@ struct SpriteBank {
 
     // Clears the bank and loads `fileName` with its palette file and pictures, making colour tables
     // and surfaces for `display` (whose mode must be set). A bank that cannot be read stays empty;
-    // frames that cannot be trusted are left out; `error` says why.
-    void Load(DisplayState &display, const char *fileName);
+    // frames that cannot be trusted are left out; `error` says why. Pictures of more than
+    // `maxPicturePixels` pixels are refused.
+    void Load(DisplayState &display, const char *fileName, uint64_t maxPicturePixels = kMaxImagePixels);
     // Releases everything the bank owns; harmless when empty.
     void Free();
 
@@ -121,7 +122,7 @@ struct SpriteBank {
         int32_t marginBottom = 0) const;
 
 private:
-    void LoadPicture(DisplayState &display, const std::string &picturePath);
+    void LoadPicture(DisplayState &display, const std::string &picturePath, uint64_t maxPixels);
     void LoadPalettes(DisplayState &display, const std::string &paletteName);
     void ConvertCells(uint32_t count);
     void BuildFrameTable(uint32_t count, const uint8_t *slots);

@@ -88,6 +88,41 @@ TEST(ImageLoad, RefusalsLeaveTheRecordEmptyWithTheTellingReason)
     EXPECT_STREQ(DescribePictureError(PictureError::GifInterlaced), "interlaced GIF images are not supported");
 }
 
+TEST(ImageLoad, KeepsToTheCallersPixelLimit)
+{
+    // Each picture is 6 x 4 = 24 pixels.
+    test::PcxFixture eightBit;
+    eightBit.bytesPerLine = 6;
+    eightBit.bottom = 3;
+    eightBit.data = test::EncodePcxRuns(Bytes(24, 5));
+    test::PcxFixture rgb = eightBit;
+    rgb.planes = 3;
+    rgb.paletteMarker = false;
+    rgb.data = test::EncodePcxRuns(Bytes(3 * 24, 9));
+    const struct {
+        const char *name;
+        Bytes file;
+    } cases[] = {
+        { "GIF", test::SimpleGif(6, 4, 2, test::NoiseBytes(24, 4, 7)) },
+        { "8-bit PCX", test::BuildPcx(eightBit) },
+        { "24-bit PCX", test::BuildPcx(rgb) },
+    };
+    for (const auto &c : cases) {
+        const std::string path = WriteFile("image_limit_test.bin", c.file);
+        Image image;
+        PictureError error = PictureError::None;
+        EXPECT_EQ(image.Load(path.c_str(), &error, 24), 1) << c.name;
+        EXPECT_EQ(error, PictureError::None) << c.name;
+        EXPECT_EQ(image.width * image.height, 24u) << c.name;
+
+        EXPECT_EQ(image.Load(path.c_str(), &error, 23), 0) << c.name;
+        EXPECT_EQ(error, PictureError::BadSize) << c.name;
+        EXPECT_EQ(image.pixels, nullptr) << c.name;
+        EXPECT_EQ(image.width, 0u) << c.name;
+        std::remove(path.c_str());
+    }
+}
+
 TEST(ImageFree, FreesOnlyWhatIsOwnedAndKeepsTheSize)
 {
     uint8_t borrowed[4] = { 1, 2, 3, 4 };

@@ -145,6 +145,17 @@ TEST(ReadPcx, RunsStopAtTheEndOfThePixelsAndShortFilesReadAsZeros)
     Image rgb;
     ASSERT_EQ(Read(rgb, test::BuildPcx(cut)).result, 1);
     EXPECT_EQ(Bytes(rgb.pixels, rgb.pixels + 12), Bytes({ 0x40, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0 }));
+
+    // The file's last run reaches into the second row of four: that row takes the rest of the run,
+    // the rows after it are 0.
+    cut.bottom = 3;
+    cut.data = { 0xC9, 0x40 };
+    Image runOn;
+    ASSERT_EQ(Read(runOn, test::BuildPcx(cut)).result, 1);
+    Bytes expected(4 * 2 * 3, 0);
+    for (size_t at : { 0, 1, 2, 3, 4, 5, 6, 7, 9 })
+        expected[at] = 0x40;
+    EXPECT_EQ(Bytes(runOn.pixels, runOn.pixels + expected.size()), expected);
 }
 
 TEST(ReadPcx, RefusesSizesOutOfRangeBeforeAllocating)

@@ -132,6 +132,27 @@ TEST_F(SpriteBankTest, ConsecutivePictureFramesNamingOneFileShareASlot)
     bank.Free(); // twice is harmless
 }
 
+TEST_F(SpriteBankTest, PicturesOverTheCallersPixelLimitAreRefused)
+{
+    folder = BankFolder("picture_limit");
+    WriteBytes(folder + "a.gif", test::SimpleGif(4, 2, 2, test::NoiseBytes(4 * 2, 4, 5)));
+    SprFrameSpec frame;
+    frame.type = 8;
+    frame.width = 2;
+    frame.height = 2;
+    frame.pictureName = "a.gif";
+    WriteBytes(folder + "PIC.SPR", WriteSpr({ frame }));
+
+    bank.Load(display, (folder + "PIC.SPR").c_str(), 8);
+    EXPECT_NE(bank.pictureSurfaces[0], nullptr);
+    EXPECT_EQ(bank.error, SpriteBankError::None);
+
+    bank.Load(display, (folder + "PIC.SPR").c_str(), 7);
+    EXPECT_EQ(bank.pictureSurfaces[0], nullptr);
+    EXPECT_EQ(bank.pictureErrors[0], PictureError::BadSize);
+    EXPECT_EQ(bank.error, SpriteBankError::PictureRefused);
+}
+
 TEST_F(SpriteBankTest, PictureNamesMustBePlainFileNamesInTheBanksFolder)
 {
     const struct {
