@@ -10,6 +10,7 @@
 #include "platform/sdl/sdl_platform.h"
 #endif
 #if TARN_WITH_WEB
+#include "platform/web/web_headless_view.h"
 #include "platform/web/web_platform.h"
 #endif
 
@@ -121,6 +122,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
         return 2;
     }
+#if TARN_WITH_WEB
+    std::unique_ptr<tarn::WebPresenter> pageScreen;
+#endif
     std::optional<tarn::HeadlessRun> headlessRun;
     if (options.headless) {
         headlessRun.emplace(static_cast<tarn::HeadlessPlatform &>(*platform), options);
@@ -128,6 +132,10 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
             return 1;
         }
+#if TARN_WITH_WEB
+        // The page shows a virtual-time run as it goes.
+        pageScreen = tarn::ShowOnPage(static_cast<tarn::HeadlessPlatform &>(*platform).presenter);
+#endif
     }
     int result = shell.Run();
     // Files the user asked for are checked to their end: one that was lost is named, with the

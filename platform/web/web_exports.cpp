@@ -29,10 +29,10 @@ EMSCRIPTEN_KEEPALIVE void tarn_web_pad(int pad, uint32_t bits)
 // The newest frame's RGBA pixels, its size in the two ints at `size`; 0 when there is none newer.
 EMSCRIPTEN_KEEPALIVE const uint32_t *tarn_web_frame(int *size)
 {
-    tarn::WebPlatform *platform = CurrentWebPlatform();
-    if (!platform || !size)
+    tarn::WebPresenter *screen = tarn::CurrentPageScreen();
+    if (!screen || !size)
         return nullptr;
-    return platform->presenter.TakeFrame(size[0], size[1]);
+    return screen->TakeFrame(size[0], size[1]);
 }
 
 // The next `frames` frames of sound, left channel then right, as floats; 0 without a device.

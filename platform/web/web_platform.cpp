@@ -62,6 +62,25 @@ uint32_t Channel(uint32_t value, uint32_t mask)
 
 } // namespace
 
+namespace {
+
+// The page's callbacks find the platform and the screen here: there is one program, hence one
+// platform and one screen, per page.
+std::atomic<WebPlatform *> currentPlatform { nullptr };
+std::atomic<WebPresenter *> currentScreen { nullptr };
+
+} // namespace
+
+WebPresenter::WebPresenter() { currentScreen.store(this); }
+
+WebPresenter::~WebPresenter()
+{
+    WebPresenter *self = this;
+    currentScreen.compare_exchange_strong(self, nullptr);
+}
+
+WebPresenter *CurrentPageScreen() { return currentScreen.load(); }
+
 void WebPresenter::Present(const FrameView &frame)
 {
     // The game draws 16-bit pixels; other depths are refused by LayoutForDepth.
@@ -176,25 +195,18 @@ void WebSystem::ShowError(std::string_view caption, std::string_view text)
 
 int WebSystem::ShowCursor(bool show) { return cursorCount += show ? 1 : -1; }
 
-namespace {
-
-// The page's callbacks find the platform here: there is one program, hence one platform, per page.
-std::atomic<WebPlatform *> current { nullptr };
-
-} // namespace
-
-WebPlatform::WebPlatform() { current.store(this); }
+WebPlatform::WebPlatform() { currentPlatform.store(this); }
 
 WebPlatform::~WebPlatform()
 {
     WebPlatform *self = this;
-    current.compare_exchange_strong(self, nullptr);
+    currentPlatform.compare_exchange_strong(self, nullptr);
 }
 
 bool WebPlatform::CreateWindow(const char *, const char *, std::string &) { return true; }
 
 std::unique_ptr<Platform> MakeWebPlatform(const PlatformOptions &) { return std::make_unique<WebPlatform>(); }
 
-WebPlatform *CurrentWebPlatform() { return current.load(); }
+WebPlatform *CurrentWebPlatform() { return currentPlatform.load(); }
 
 } // namespace tarn

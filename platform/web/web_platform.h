@@ -46,6 +46,10 @@ private:
 // buffers, so neither side ever waits for the other beyond a swap.
 class WebPresenter final : public Presenter {
 public:
+    // The newest presenter made is the one the page shows.
+    WebPresenter();
+    ~WebPresenter() override;
+
     void Present(const FrameView &frame) override;
     bool LayoutForDepth(uint32_t bitsPerPixel, PixelLayout &layout) override;
     bool WriteScreenshot(const std::string &path, std::string &error) override;
@@ -121,5 +125,7 @@ public:
 // it at start-up.
 std::unique_ptr<Platform> MakeWebPlatform(const PlatformOptions &options);
 WebPlatform *CurrentWebPlatform();
+// The presenter whose frames the page shows.
+WebPresenter *CurrentPageScreen();
 
 } // namespace tarn

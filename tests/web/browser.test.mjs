@@ -75,13 +75,20 @@ test('the demo in virtual time shows the frames of the native headless run', asy
 
     const { page, problems } = await startPage('?demo&virtual');
     await page.waitForFunction(() => window.tarn.exitCode !== null, { timeout: 120000 });
-    const seen = await page.evaluate(() => ({ hashes: window.tarn.hashes, log: window.tarn.log, exit: window.tarn.exitCode }));
+    const seen = await page.evaluate(() => ({
+        hashes: window.tarn.hashes,
+        log: window.tarn.log,
+        exit: window.tarn.exitCode,
+        shown: window.tarn.framesShown,
+    }));
     assert.deepEqual(problems, []);
     assert.equal(seen.exit, 0);
     assert.equal(seen.log.at(-1), nativeSummary);
     assert.equal(seen.hashes.length, nativeHashes.length);
     const firstDifferent = seen.hashes.findIndex((line, i) => line !== nativeHashes[i]);
     assert.equal(firstDifferent, -1, `frame ${firstDifferent + 1}: browser ${seen.hashes[firstDifferent]}, native ${nativeHashes[firstDifferent]}`);
+    // The page showed the run as it went (the newest frame at each of its animation frames).
+    assert.ok(seen.shown > 0, 'no frame reached the canvas');
     await page.close();
 });
 

@@ -172,7 +172,7 @@
                 ready = true;
                 tarn.running = true;
                 status.textContent = tarn.args.includes('--headless')
-                    ? 'Virtual time: the frames are hashed into the log below, not shown'
+                    ? 'Virtual time: as fast as the machine goes, without sound; frame hashes in tarn.hashes'
                     : tarn.args.includes('--demo') ? 'Demo' : 'Playing';
             },
             onExit(code) {
