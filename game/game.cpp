@@ -3,6 +3,7 @@
 
 #include "engine/music/sound_calls.h"
 #include "engine/render/fill.h"
+#include "game/pose_frames.h"
 
 #include <cstdio>
 
@@ -100,6 +101,9 @@ void Game::ReportStartUp(const GameContext &context) const
             if (bank.pictureErrors[slot] != PictureError::None)
                 std::fprintf(stderr, "tarnholme: %s: picture %u: %s\n", kBankFiles[f], slot,
                     DescribePictureError(bank.pictureErrors[slot]));
+        // A frame the match draws that the bank lacks would leave the fighter invisible for it.
+        for (const PoseFrameProblem &problem : FindPoseFrameProblems(bank, f == 0))
+            std::fprintf(stderr, "tarnholme: %s: %s\n", kBankFiles[f], DescribePoseFrameProblem(problem).c_str());
     }
 }
 

@@ -1,5 +1,5 @@
 // xm_loader.cpp -- the XM file as the player wants it: patterns converted to packed rows, samples
-// delta-decoded with one zero sample appended and their loop ends prepared for interpolation
+// delta-decoded with one zero sample appended and loops too short to play switched off
 #include "engine/music/xm_loader.h"
 
 #include "engine/sound/mixer.h"
@@ -322,10 +322,10 @@ void DeltaDecode(XmSample &sample)
     }
 }
 
-// The loop's last sample becomes a copy of its first, and the one before it the mean of its
-// neighbours, so that interpolation across the loop seam reads the loop start and needs no
-// special case in the mixing routines. Loops under 12 bytes are switched off.
-void PrepareLoop(XmSample &sample)
+// Loops under 12 bytes are switched off: the sample plays once. A longer loop keeps its samples
+// as the file has them; the mixing routines find the sample that follows the loop's last one
+// inside the loop itself.
+void SwitchOffShortLoop(XmSample &sample)
 {
     const bool wide = sample.type & SAMPLE_16BIT;
     if (!(sample.type & (LOOP_FORWARD | LOOP_PINGPONG)) || sample.length < (wide ? 2u : 1u)) {
@@ -334,26 +334,6 @@ void PrepareLoop(XmSample &sample)
     const uint32_t loopLength = sample.loopLast + 1;
     if (loopLength < kMinLoopBytes) {
         sample.type &= static_cast<uint8_t>(~(LOOP_FORWARD | LOOP_PINGPONG));
-        return;
-    }
-    const uint32_t shift = wide ? 1 : 0;
-    const uint32_t last = (sample.loopStart + loopLength - 1) >> shift;
-    const uint32_t first = sample.loopStart >> shift;
-    uint8_t *data = sample.data.get();
-    auto get = [&](uint32_t i) -> int32_t {
-        return wide ? static_cast<int16_t>(LoadU16Le(data + 2 * size_t(i))) : static_cast<int8_t>(data[i]);
-    };
-    auto set = [&](uint32_t i, int32_t v) {
-        if (wide) {
-            data[2 * size_t(i)] = static_cast<uint8_t>(v);
-            data[2 * size_t(i) + 1] = static_cast<uint8_t>(v >> 8);
-        } else {
-            data[i] = static_cast<uint8_t>(v);
-        }
-    };
-    set(last, get(first));
-    if (last > 1) {
-        set(last - 1, (get(last - 2) + get(last)) >> 1);
     }
 }
 
@@ -366,7 +346,7 @@ bool Loader::SampleData(XmSample &sample)
         return false;
     }
     DeltaDecode(sample);
-    PrepareLoop(sample);
+    SwitchOffShortLoop(sample);
     return true;
 }
 

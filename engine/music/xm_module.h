@@ -89,7 +89,7 @@ struct XmInstrument {
 struct XmChannel {
     uint32_t flags = 0; // VOICE_* bits and CHANNEL_* bits
     uint32_t loopStart = 0; // bytes; set only for looped samples
-    uint32_t loopEnd = 0; // bytes: the loop's last byte, the sample's loopStart + loopLast
+    uint32_t loopEnd = 0; // bytes, exclusive: the sample's loopStart + loopLast + 1
     uint32_t posInt = 0; // samples
     uint32_t posFrac = 0; // 1/65536 sample
     uint32_t stepInt = 0; // written by the mixer

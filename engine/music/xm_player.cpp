@@ -122,7 +122,7 @@ void TakeSampleSettings(XmChannel &channel, const XmSample &sample)
     channel.finetune = sample.finetune;
     if (sample.type & (LOOP_FORWARD | LOOP_PINGPONG)) {
         channel.loopStart = sample.loopStart;
-        channel.loopEnd = sample.loopStart + sample.loopLast;
+        channel.loopEnd = sample.loopStart + sample.loopLast + 1; // exclusive: the whole loop plays
     }
 }
 

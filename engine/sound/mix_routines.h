@@ -16,13 +16,13 @@ enum class OutputMode : uint8_t { Stereo, Mono, Surround };
 // integer plus a separate 16-bit fraction in 1/65536 sample.
 struct MixParams {
     uint32_t length = 0; // end of an unlooped sample, in samples
-    uint32_t posInt = 0; // in and out
+    uint32_t posInt = 0; // in and out; a backward ping-pong position may be −1 (read as signed)
     uint32_t posFrac = 0; // in and out, 0..65535
     uint32_t stepInt = 0; // per output frame
     uint32_t stepFrac = 0; // only the low 16 bits take part
-    uint32_t loopStart = 0; // compared as signed (ping-pong)
+    uint32_t loopStart = 0; // first sample of a ping-pong loop
     uint32_t loopLength = 0; // subtracted from the position at a forward wrap
-    uint32_t loopEnd = 0; // a forward-running position at or beyond it wraps or turns
+    uint32_t loopEnd = 0; // exclusive: a forward-running position at or beyond it wraps or turns
     uint32_t volLeft = 0; // 0..64; the only factor of the mono and surround forms
     uint32_t volRight = 0; // 0..64
     const void *data = nullptr; // sample 0; 16-bit samples need no alignment
@@ -35,13 +35,18 @@ struct MixParams {
 };
 
 // Every routine trusts its block to hold:
-// - samples 0..`length` readable at `data` (the last one only as the follower of the one before),
-//   and for a looped sample `loopEnd` <= `length`;
-// - forward loop: 1 <= `loopLength` <= `loopEnd`;
-// - ping-pong loop: 0 <= `loopStart` < `loopEnd` <= 2^31 - 1;
+// - unlooped: samples 0..`length` readable at `data` (the last one only as the follower of the one
+//   before);
+// - looped: samples 0..`loopEnd` − 1 readable. Interpolation never reads at or beyond `loopEnd`:
+//   the loop's last sample is followed by the sample playback continues with (the loop's first
+//   for a forward loop, the last itself at a ping-pong turn);
+// - forward loop: 1 <= `loopLength` <= `loopEnd`; it repeats every `loopLength` samples;
+// - ping-pong loop: 0 <= `loopStart` < `loopEnd` <= 2^31 - 1; a loop of L samples plays forwards
+//   and back, each end sample twice, and repeats every 2L samples;
 // - `dest` with room for `frameCount` frames.
-// Then no sample outside 0..`length` is read whatever the position and step, and every call ends
-// after at most `frameCount` frames.
+// Then no sample outside those is read whatever the position and step, and every call ends after
+// at most `frameCount` frames. A looped voice's position is written back inside its loop (or
+// before it), whether its frames were played or skipped for silence.
 using MixRoutine = void (*)(MixParams &params);
 
 // One voice's mixing, written once: `Sample` is int8_t or int16_t. Defined in mix_routines.cpp

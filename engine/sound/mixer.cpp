@@ -39,10 +39,11 @@ struct SampleBounds {
 };
 
 // Fits a sample of `count` samples into what the routines may read: `readable` samples at its
-// data, the follower of the last one included. The routines read s[i + 1] at every position i
-// below the end of the sample or the loop, so that end must leave one readable sample after it.
-// A loop that reaches past it is cut short there; a loop left with no room (or that was never a
-// loop: empty, inverted, wider than its end) plays as no loop, which ends inside the data.
+// data. An unlooped sample is read up to the follower of its last sample, so it ends one sample
+// before the readable ones do. A looped one is read only inside its loop end (and before it): a
+// loop that reaches past the readable samples is cut short there; a loop left with no room (or
+// that was never a loop: empty, inverted, wider than its end) plays as no loop, which ends inside
+// the data.
 SampleBounds FitToData(
     LoopKind loop, uint32_t count, uint32_t readable, uint32_t loopStart, uint32_t loopLength, uint32_t loopEnd)
 {
@@ -51,9 +52,10 @@ SampleBounds FitToData(
     if (loop == LoopKind::None) {
         return bounds;
     }
-    if (bounds.loopEnd > bounds.length) {
-        const uint32_t cut = bounds.loopEnd - bounds.length;
-        bounds.loopEnd = bounds.length;
+    const uint32_t loopLimit = std::min(count, readable);
+    if (bounds.loopEnd > loopLimit) {
+        const uint32_t cut = bounds.loopEnd - loopLimit;
+        bounds.loopEnd = loopLimit;
         bounds.loopLength = bounds.loopLength > cut ? bounds.loopLength - cut : 0;
     }
     const bool usable = loop == LoopKind::Forward
@@ -343,8 +345,12 @@ void Mixer::MixChannels(int32_t *dest, uint32_t sampleCount)
         const uint32_t count = sample->length >> shift;
         // The loader keeps one zero sample after the data: it is readable as the last follower.
         const uint32_t readable = sample->data ? count + 1 : 0;
-        const SampleBounds bounds = FitToData(LoopKindOf(sample->type), count, readable, channel.loopStart >> shift,
-            sample->loopLast >> shift, channel.loopEnd >> shift);
+        // The channel's loop end is exclusive, as an effect voice's is; in samples the loop is
+        // what lies between the two ends.
+        const uint32_t loopStart = channel.loopStart >> shift;
+        const uint32_t loopEnd = channel.loopEnd >> shift;
+        const SampleBounds bounds
+            = FitToData(LoopKindOf(sample->type), count, readable, loopStart, loopEnd - loopStart, loopEnd);
 
         params.data = sample->data.get();
         params.flags = static_cast<uint8_t>(channel.flags);

@@ -176,7 +176,9 @@ TEST_F(XmLoader, InstrumentFieldsAndEnvelopes)
     EXPECT_EQ(sample.type, LOOP_FORWARD);
 }
 
-TEST_F(XmLoader, EightBitLoopEndCopiesTheStartAndAveragesTheSampleBefore)
+// The mixing routines find the sample after a loop's last one inside the loop: the loader leaves
+// every sample of the loop as the file has it.
+TEST_F(XmLoader, EightBitDataDecodesAndKeepsItsLoopSamples)
 {
     XmModuleSpec song = OneInstrument();
     XmSampleSpec &sample = song.instruments[0].samples[0];
@@ -190,9 +192,8 @@ TEST_F(XmLoader, EightBitLoopEndCopiesTheStartAndAveragesTheSampleBefore)
     const int8_t *data = reinterpret_cast<const int8_t *>(loaded.data.get());
     EXPECT_EQ(data[0], sample.data[0]); // delta decoding gives back the values
     EXPECT_EQ(data[10], sample.data[10]);
-    EXPECT_EQ(data[149], sample.data[100]);
-    EXPECT_EQ(data[148], (sample.data[147] + sample.data[100]) >> 1);
-    EXPECT_EQ(data[150], sample.data[150]);
+    for (size_t i = 98; i < 152; ++i)
+        EXPECT_EQ(data[i], sample.data[i]) << i;
     EXPECT_EQ(data[200], 0); // the appended zero sample
 }
 
@@ -219,6 +220,8 @@ TEST_F(XmLoader, SixteenBitDataDecodesAndShortLoopsPlayOnce)
         std::memcpy(values, loaded.data.get(), sizeof values);
         EXPECT_EQ(values[1], -20000);
         EXPECT_EQ(values[3], -32768);
+        EXPECT_EQ(values[6], 7); // the loop's last two samples are left as they are
+        EXPECT_EQ(values[7], 8);
         EXPECT_EQ(values[10], 0);
     }
 }

@@ -76,7 +76,7 @@ int32_t AttachTone(Mixer &mixer, XmModule &module)
     channel.envPan = 32;
     channel.pan = 96;
     channel.fadeVolume = 65536;
-    channel.loopEnd = kWaveBytes - 1;
+    channel.loopEnd = kWaveBytes; // exclusive: the whole wave loops
     if (slot == mixer.players.end())
         return -1;
     *slot = &module;

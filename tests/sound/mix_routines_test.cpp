@@ -278,67 +278,108 @@ TEST(MixRoutines, SilentStereoVoiceOnlyMovesThePosition)
     EXPECT_EQ(looped.posFrac, 1234u);
     EXPECT_EQ(looped.flags, VOICE_ACTIVE);
 
-    // Unlooped: the end position is written back as it is, and the voice ends.
+    // Unlooped: the voice ends where the frame loop would stop, at the first position at or
+    // beyond the end (90 + 5 × 7), with 35 frames left unproduced.
     MixParams once = Params(sample, dest, 40);
     once.volLeft = once.volRight = 0;
     once.posInt = 90;
     once.stepInt = 7;
     once.length = 119;
     Mix16NoLoopStereo(once);
-    EXPECT_EQ(once.posInt, 370u);
+    EXPECT_EQ(once.posInt, 125u);
+    EXPECT_EQ(once.remaining, 35u);
     EXPECT_EQ(once.flags & VOICE_ACTIVE, 0u);
 
     EXPECT_EQ(dest, std::vector<int32_t>(80, 0));
 }
 
-TEST(MixRoutines, PingPongStartsBackwardsAndTurnsWithoutAFrame)
+// The frames a ping-pong voice over Ramp(70) (s[i] = i) sounds, in 1/1024 of a sample value.
+std::vector<int32_t> PingPongFrames(uint32_t posInt, uint32_t posFrac, uint32_t stepFrac, bool backward, uint32_t count,
+    uint8_t *flagsOut = nullptr, uint32_t *posOut = nullptr)
 {
     const SampleData sample(false, Ramp(70));
-    const auto frames = [](const std::vector<int32_t> &dest, size_t count) {
-        std::vector<int> positions;
-        for (size_t i = 0; i < count; ++i) {
-            positions.push_back(dest[2 * i] / 1024);
-        }
-        return positions;
+    std::vector<int32_t> dest(2 * count, 0);
+    MixParams params = Params(sample, dest, count);
+    params.loopStart = 40;
+    params.loopEnd = 60;
+    params.length = 69;
+    params.posInt = posInt;
+    params.posFrac = posFrac;
+    params.stepInt = stepFrac == 0 ? 1 : 0;
+    params.stepFrac = stepFrac;
+    params.flags = VOICE_ACTIVE | (backward ? VOICE_BACKWARD : 0);
+    Mix8PingPongStereo(params);
+    if (flagsOut)
+        *flagsOut = params.flags;
+    if (posOut)
+        *posOut = params.posInt;
+    std::vector<int32_t> frames;
+    for (uint32_t i = 0; i < count; ++i)
+        frames.push_back(dest[2 * i]);
+    return frames;
+}
+
+// Loop 40..59: forwards up to 59, then 59 again and down to 40, then 40 again and up: the loop
+// repeats every 40 samples. A turn reflects the position, so the voice keeps its phase.
+TEST(MixRoutines, PingPongStartsBackwardsAndReflectsAtEitherEnd)
+{
+    const auto k = [](double value) { return static_cast<int32_t>(value * 1024); };
+    uint8_t flags = 0;
+    uint32_t pos = 0;
+
+    EXPECT_EQ(PingPongFrames(50, 0, 0, true, 5, &flags, &pos), (std::vector { k(50), k(49), k(48), k(47), k(46) }));
+    EXPECT_EQ(pos, 45u);
+    EXPECT_EQ(flags, VOICE_ACTIVE | VOICE_BACKWARD);
+
+    // Whole steps: 57 58 59, position 60 reflects to 59 going down.
+    EXPECT_EQ(
+        PingPongFrames(57, 0, 0, false, 6, &flags, &pos), (std::vector { k(57), k(58), k(59), k(59), k(58), k(57) }));
+    EXPECT_EQ(pos, 56u);
+    EXPECT_EQ(flags, VOICE_ACTIVE | VOICE_BACKWARD);
+
+    // Steps of 3/4: between 59 and the turn the last sample is its own follower (59, not 59.5
+    // towards s[60], which lies outside the loop); 60.25 reflects to 58.75.
+    EXPECT_EQ(
+        PingPongFrames(58, 0, 49152, false, 6), (std::vector { k(58), k(58.75), k(59), k(58.75), k(58), k(57.25) }));
+
+    // At the start: 41, 40, then 39 reflects to 40 going up.
+    EXPECT_EQ(PingPongFrames(41, 0, 0, true, 4, &flags, &pos), (std::vector { k(41), k(40), k(40), k(41) }));
+    EXPECT_EQ(pos, 42u);
+    EXPECT_EQ(flags, VOICE_ACTIVE);
+
+    // Below the loop start going down both samples are the first one (39.75 sounds s[40]), and
+    // 39.0 reflects to 40.0.
+    EXPECT_EQ(PingPongFrames(40, 32768, 49152, true, 4), (std::vector { k(40.5), k(40), k(40), k(40.75) }));
+}
+
+// The loop's last sample is followed by the sample playback goes on with, whatever lies after
+// the loop in the data: the loop start for a forward loop, itself at a ping-pong turn.
+TEST(MixRoutines, LoopSeamReadsOnlyTheLoop)
+{
+    struct Case {
+        LoopKind loop;
+        int32_t expected; // the sample value sounding at 59.5
     };
-
-    // Entering with the backward bit set: 50, 49, ...
-    std::vector<int32_t> dest(12, 0);
-    MixParams back = Params(sample, dest, 5);
-    back.loopStart = 40;
-    back.loopEnd = 60;
-    back.length = 69;
-    back.posInt = 50;
-    back.flags = VOICE_ACTIVE | VOICE_BACKWARD;
-    Mix8PingPongStereo(back);
-    EXPECT_EQ(frames(dest, 5), (std::vector<int> { 50, 49, 48, 47, 46 }));
-    EXPECT_EQ(back.posInt, 45u);
-    EXPECT_EQ(back.flags, VOICE_ACTIVE | VOICE_BACKWARD);
-
-    // Reaching the loop end mid-call: position 60 yields no frame, the step is taken back and 59
-    // sounds again going down.
-    std::fill(dest.begin(), dest.end(), 0);
-    MixParams turn = Params(sample, dest, 6);
-    turn.loopStart = 40;
-    turn.loopEnd = 60;
-    turn.length = 69;
-    turn.posInt = 57;
-    Mix8PingPongStereo(turn);
-    EXPECT_EQ(frames(dest, 6), (std::vector<int> { 57, 58, 59, 59, 58, 57 }));
-    EXPECT_EQ(turn.posInt, 56u);
-    EXPECT_EQ(turn.flags, VOICE_ACTIVE | VOICE_BACKWARD);
-
-    // And at the loop start: 41 sounds, 40 turns, 41 again going up.
-    std::fill(dest.begin(), dest.end(), 0);
-    MixParams up = Params(sample, dest, 3);
-    up.loopStart = 40;
-    up.loopEnd = 60;
-    up.length = 69;
-    up.posInt = 41;
-    up.flags = VOICE_ACTIVE | VOICE_BACKWARD;
-    Mix8PingPongStereo(up);
-    EXPECT_EQ(frames(dest, 3), (std::vector<int> { 41, 41, 42 }));
-    EXPECT_EQ(up.flags, VOICE_ACTIVE);
+    for (bool wide : { false, true }) {
+        for (const Case c : { Case { LoopKind::Forward, 20 }, Case { LoopKind::PingPong, 30 } }) {
+            SCOPED_TRACE(std::string(LoopName(c.loop)) + (wide ? " 16-bit" : " 8-bit"));
+            const int scale = wide ? 4 : 1; // 16-bit samples lose their low 2 bits
+            std::vector<int> values(62, 100 * scale); // outside the loop: 100
+            for (int i = 40; i < 60; ++i)
+                values[i] = (i == 40 ? 10 : 30) * scale;
+            const SampleData sample(wide, values);
+            std::vector<int32_t> dest(2, 0);
+            MixParams params = Params(sample, dest, 1);
+            params.loopStart = 40;
+            params.loopEnd = 60;
+            params.loopLength = 20;
+            params.length = 61;
+            params.posInt = 59;
+            params.posFrac = 32768;
+            SelectMixRoutine(wide, c.loop, OutputMode::Mono)(params);
+            EXPECT_EQ(dest[0], wide ? c.expected * 16 : c.expected * 1024);
+        }
+    }
 }
 
 TEST(MixRoutines, FactorZeroStillAdvancesAndLoops)
@@ -387,8 +428,8 @@ TEST(MixRoutines, NoFramesAskedNothingDone)
     }
 }
 
-// A step that spans the loop would, done literally, bounce between the two turns for ever; a
-// forward step beyond the loop length would leave the loop. Both keep to the loop and finish.
+// A step that spans the loop reflects more than once; a forward step beyond the loop length
+// would leave the loop. Both keep to the loop and finish.
 TEST(MixRoutines, StepsWiderThanTheLoopStayInsideIt)
 {
     const SampleData sample(false, Ramp(20, 1));
@@ -408,7 +449,7 @@ TEST(MixRoutines, StepsWiderThanTheLoopStayInsideIt)
             EXPECT_LE(dest[i], 14 * 1024);
         }
 
-        // Started far beyond the sample: turned back into the loop, no read outside.
+        // Started far beyond the sample: folded into the loop, no read outside.
         std::fill(dest.begin(), dest.end(), 0);
         MixParams outside = pingPong;
         outside.dest = dest.data();
@@ -416,7 +457,10 @@ TEST(MixRoutines, StepsWiderThanTheLoopStayInsideIt)
         outside.stepInt = 1;
         outside.flags = VOICE_ACTIVE | VOICE_BACKWARD;
         SelectMixRoutine(false, LoopKind::PingPong, mode)(outside);
-        EXPECT_EQ(dest[0], 11 * 1024); // restarted at the loop start (s[10] = 11)
+        EXPECT_GE(dest[0], 11 * 1024); // s[10..13] = 11..14
+        EXPECT_LE(dest[0], 14 * 1024);
+        EXPECT_GE(outside.posInt, 10u);
+        EXPECT_LE(outside.posInt, 13u);
 
         std::fill(dest.begin(), dest.end(), 0);
         MixParams forward = Params(sample, dest, 50);
@@ -434,22 +478,22 @@ TEST(MixRoutines, StepsWiderThanTheLoopStayInsideIt)
 }
 
 // ---- The reference: one frame at a time, the position as a separate integer and 16-bit
-// fraction, every boundary tested before every frame, no end position worked out ahead and no
-// silent shortcut.
+// fraction (a whole 1/65536 count for ping-pong), every boundary tested before every frame, no
+// end position worked out ahead and no silent shortcut.
 
-int32_t ReferenceValue(bool sixteenBit, const uint8_t *data, uint32_t i, uint32_t f)
+int32_t ReferenceValue(bool sixteenBit, const uint8_t *data, size_t ia, size_t ib, uint32_t f)
 {
     int32_t a, b;
     if (sixteenBit) {
         int16_t wa, wb;
-        std::memcpy(&wa, data + 2 * size_t(i), 2);
-        std::memcpy(&wb, data + 2 * size_t(i) + 2, 2);
+        std::memcpy(&wa, data + 2 * ia, 2);
+        std::memcpy(&wb, data + 2 * ib, 2);
         a = wa >> 2;
         b = wb >> 2;
         return (a * 65536 + (b - a) * int32_t(f)) >> 12;
     }
-    a = static_cast<int8_t>(data[i]);
-    b = static_cast<int8_t>(data[size_t(i) + 1]);
+    a = static_cast<int8_t>(data[ia]);
+    b = static_cast<int8_t>(data[ib]);
     return (a * 65536 + (b - a) * int32_t(f)) >> 6;
 }
 
@@ -474,62 +518,92 @@ void ReferenceForward(uint32_t &posInt, uint32_t &posFrac, const MixParams &p)
     posFrac &= 0xFFFF;
 }
 
-void ReferenceBackward(uint32_t &posInt, uint32_t &posFrac, const MixParams &p)
+// Ping-pong, in 1/65536 sample: forwards over [S, E), backwards over (S − 1, E − 1], and a
+// position beyond either end reflected about the half sample past the end sample, which is thus
+// heard twice. Reflecting twice moves a position by the whole period 2L, so an excess of more
+// than 2L is first cut to its remainder.
+void ReferencePingPong(bool sixteenBit, OutputMode mode, MixParams &p)
 {
-    const uint32_t borrow = (p.stepFrac & 0xFFFF) > posFrac ? 1 : 0;
-    posFrac = (posFrac - p.stepFrac) & 0xFFFF;
-    posInt -= p.stepInt + borrow;
+    const uint8_t *data = static_cast<const uint8_t *>(p.data);
+    int32_t *dest = p.dest;
+    const int64_t one = 65536;
+    const int64_t first = p.loopStart;
+    const int64_t last = int64_t(p.loopEnd) - 1;
+    const int64_t top = (last + 1) * one; // forwards below it
+    const int64_t bottom = (first - 1) * one; // backwards above it
+    const int64_t period = 2 * (last + 1 - first) * one;
+    const int64_t step = int64_t(p.stepInt) * one + (p.stepFrac & 0xFFFF);
+    bool backward = p.flags & VOICE_BACKWARD;
+    int64_t pos = (backward ? int64_t(int32_t(p.posInt)) : int64_t(p.posInt)) * one + (p.posFrac & 0xFFFF);
+
+    const auto inRange = [&] { return backward ? pos > bottom && pos <= top - one : pos < top; };
+    if (!inRange()) {
+        // Entering outside the range of its direction: placed where its position in the
+        // mirrored loop, x from 0 to 2L, says.
+        int64_t x = (backward ? period - one - (pos - first * one) : pos - first * one) % period;
+        x = x < 0 ? x + period : x;
+        backward = x >= period / 2;
+        pos = backward ? first * one + period - one - x : first * one + x;
+    }
+    const auto settle = [&] {
+        while (!inRange()) {
+            if (backward) {
+                pos = bottom - (bottom - pos) % period;
+                pos = 2 * bottom + one - pos;
+            } else {
+                pos = top + (pos - top) % period;
+                pos = 2 * top - one - pos;
+            }
+            backward = !backward;
+        }
+    };
+    for (uint32_t remaining = p.frameCount; remaining != 0; --remaining) {
+        settle();
+        const int64_t i = pos >> 16;
+        const int64_t a = backward && i < first ? first : i;
+        const int64_t b = i + 1 > last ? last : i + 1;
+        ReferenceFrame(mode, dest, ReferenceValue(sixteenBit, data, size_t(a), size_t(b), uint32_t(pos & 0xFFFF)), p);
+        pos += backward ? -step : step;
+    }
+    settle();
+    p.flags = backward ? (p.flags | VOICE_BACKWARD) : (p.flags & ~VOICE_BACKWARD);
+    p.posInt = static_cast<uint32_t>(pos >> 16);
+    p.posFrac = static_cast<uint32_t>(pos & 0xFFFF);
 }
 
 void ReferenceMix(bool sixteenBit, LoopKind loop, OutputMode mode, MixParams &p)
 {
+    if (loop == LoopKind::PingPong) {
+        ReferencePingPong(sixteenBit, mode, p);
+        return;
+    }
     const uint8_t *data = static_cast<const uint8_t *>(p.data);
     int32_t *dest = p.dest;
     uint32_t posInt = p.posInt;
     uint32_t posFrac = p.posFrac;
-    uint32_t remaining = p.frameCount;
-    const auto frame = [&] {
-        ReferenceFrame(mode, dest, ReferenceValue(sixteenBit, data, posInt, posFrac), p);
-        --remaining;
+    const auto wrap = [&] {
+        while (loop == LoopKind::Forward && posInt >= p.loopEnd) {
+            posInt -= p.loopLength;
+        }
     };
-
-    if (loop != LoopKind::PingPong) {
-        while (remaining != 0) {
-            if (loop == LoopKind::None && posInt >= p.length) {
-                p.flags &= ~VOICE_ACTIVE;
-                break;
-            }
-            while (loop == LoopKind::Forward && posInt >= p.loopEnd) {
-                posInt -= p.loopLength;
-            }
-            frame();
-            ReferenceForward(posInt, posFrac, p);
+    uint32_t remaining = p.frameCount;
+    while (remaining != 0) {
+        if (loop == LoopKind::None && posInt >= p.length) {
+            p.flags &= ~VOICE_ACTIVE;
+            break;
         }
-    } else {
-        bool backward = p.flags & VOICE_BACKWARD;
-        bool turned = false;
-        while (remaining != 0) {
-            const bool canPlay
-                = backward ? int32_t(posInt) > int32_t(p.loopStart) && posInt < p.length : posInt < p.loopEnd;
-            if (canPlay) {
-                frame();
-                backward ? ReferenceBackward(posInt, posFrac, p) : ReferenceForward(posInt, posFrac, p);
-                turned = false;
-            } else if (turned) {
-                posInt = p.loopStart; // bounced off both ends: restart at the loop start
-                posFrac = 0;
-                backward = false;
-                turned = false;
-            } else {
-                backward ? ReferenceForward(posInt, posFrac, p) : ReferenceBackward(posInt, posFrac, p);
-                backward = !backward;
-                turned = true;
-            }
-        }
-        p.flags = backward ? (p.flags | VOICE_BACKWARD) : (p.flags & ~VOICE_BACKWARD);
+        wrap();
+        // A forward loop's last sample is followed by the sample it wraps to.
+        const size_t next
+            = loop == LoopKind::Forward && posInt + 1 == p.loopEnd ? posInt + 1 - p.loopLength : size_t(posInt) + 1;
+        ReferenceFrame(mode, dest, ReferenceValue(sixteenBit, data, posInt, next, posFrac), p);
+        ReferenceForward(posInt, posFrac, p);
+        --remaining;
     }
+    wrap();
     p.posInt = posInt;
     p.posFrac = posFrac;
+    p.remaining = remaining;
 }
 
 struct RoutineCase {
@@ -578,8 +652,10 @@ TEST_P(RoutineMatchesReference, OverRandomPositionsStepsVolumesAndLoops)
         const uint32_t stepKind = uniform(0, 9);
         p.stepInt = stepKind < 6 ? uniform(0, 2) : stepKind < 9 ? uniform(0, 2 * count) : 0;
         p.stepFrac = uniform(0, 0x1FFFF);
+        bool wrapsAround = false;
         if (c.loop != LoopKind::Forward && uniform(0, 15) == 0) {
-            p.stepInt = uniform(0, UINT32_MAX); // wraps the 32-bit position around
+            p.stepInt = uniform(0, UINT32_MAX); // wraps the 32-bit position around (unlooped)
+            wrapsAround = true;
         }
         const uint32_t volumeKind = uniform(0, 4);
         p.volLeft = volumeKind == 0 ? 0 : uniform(0, 64);
@@ -600,12 +676,16 @@ TEST_P(RoutineMatchesReference, OverRandomPositionsStepsVolumesAndLoops)
 
         SCOPED_TRACE(testing::Message() << "round " << round << " count " << count << " pos " << expected.posInt);
         ASSERT_EQ(dest, expectedDest);
-        // The silent shortcut moves the position to where the whole call ends, not to where a
-        // frame loop stops: only the sound is compared then.
-        if (!(precheckForm && p.volLeft == 0 && p.volRight == 0)) {
+        // The silent shortcuts leave the voice where the frame loops would, except for an
+        // unlooped voice whose step wraps the 32-bit position round, which the frame loop
+        // follows and the shortcut does not.
+        if (!(precheckForm && p.volLeft == 0 && p.volRight == 0 && wrapsAround)) {
             ASSERT_EQ(p.posInt, expected.posInt);
             ASSERT_EQ(p.posFrac, expected.posFrac);
             ASSERT_EQ(p.flags, expected.flags);
+            if (c.loop == LoopKind::None) {
+                ASSERT_EQ(p.remaining, expected.remaining);
+            }
         }
     }
 }

@@ -37,7 +37,7 @@ TEST(MixerAllocations, MixBlockAllocatesNothing)
         channel.instrument = &instrument;
         channel.sample = &sample;
         channel.loopStart = 1000;
-        channel.loopEnd = 2999;
+        channel.loopEnd = 3000; // exclusive
         channel.period = 428 + 10 * int32_t(c);
         channel.volume = 64;
         channel.fadeVolume = 65536;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -382,15 +383,15 @@ TEST(Mixer, ChannelLoopsInBytesBecomeSamples)
     music.sample.loopStart = 20;
     music.sample.loopLast = 19;
     channel.loopStart = 20;
-    channel.loopEnd = 39;
+    channel.loopEnd = 40; // exclusive
     channel.posInt = 15;
     std::vector<int32_t> dest(200, 0);
-    mixer.MixChannels(dest.data(), 10); // five frames: 15 16 17 18 (turn) 18
+    mixer.MixChannels(dest.data(), 10); // five frames: 15 16 17 18 19, then 20 turns to 19
     EXPECT_EQ(mixer.params.loopStart, 10u);
-    EXPECT_EQ(mixer.params.loopEnd, 19u);
-    EXPECT_EQ(mixer.params.loopLength, 9u);
+    EXPECT_EQ(mixer.params.loopEnd, 20u);
+    EXPECT_EQ(mixer.params.loopLength, 10u);
     EXPECT_EQ(mixer.params.length, 30u);
-    EXPECT_EQ(channel.posInt, 17u);
+    EXPECT_EQ(channel.posInt, 19u);
     EXPECT_EQ(channel.flags, VOICE_ACTIVE | VOICE_BACKWARD);
 }
 
@@ -401,7 +402,7 @@ TEST(Mixer, ChannelLoopsStayInsideTheData)
         uint32_t loopLast;
         bool active;
     };
-    for (const Case c : { Case { 500, true }, Case { 0, false } }) {
+    for (const Case c : { Case { 500, true }, Case { UINT32_MAX, false } }) { // file loop lengths 501 and 0
         std::vector<uint8_t> out(4000);
         Mixer mixer(k16BitStereo, 511337, 32, out.data(), 4000);
         MusicFixture music(mixer, 1, std::vector<int8_t>(40, 5), LOOP_FORWARD);
@@ -411,7 +412,7 @@ TEST(Mixer, ChannelLoopsStayInsideTheData)
         channel.volume = 64;
         music.sample.loopLast = c.loopLast;
         channel.loopStart = 30;
-        channel.loopEnd = 30 + c.loopLast;
+        channel.loopEnd = 30 + c.loopLast + 1;
         std::vector<int32_t> dest(1000, 0);
         mixer.MixChannels(dest.data(), 1000);
         SCOPED_TRACE(c.loopLast);

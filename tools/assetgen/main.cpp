@@ -3,7 +3,6 @@
 #include "tools/assetgen/game_data.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,9 +16,22 @@ bool WriteFile(const std::string &path, const std::vector<uint8_t> &bytes)
     return static_cast<bool>(out);
 }
 
-int Usage()
+constexpr const char *kHelp = R"(usage: assetgen OUTDIR [--sheet FILE.bmp]
+
+Writes the game's data into OUTDIR (made when missing): GRUNDA.SPR, GRUNDAB.SPR with their .PAL
+files, the scene GRUNDA.GIF, TEMA1.XM, SFX.DAT and the demo fight DEMO.KEYS.
+
+options:
+  --sheet FILE.bmp              also write a contact sheet: every frame of both banks under its
+                                number, with the game's view at the top
+  --help                        show this help
+
+exit codes: 0 done, 1 a file could not be written, 2 bad command line
+)";
+
+int Usage(const std::string &problem)
 {
-    std::fprintf(stderr, "usage: assetgen OUTDIR [--sheet FILE.bmp]\n");
+    std::fprintf(stderr, "assetgen: %s (assetgen --help says how to call it)\n", problem.c_str());
     return 2;
 }
 
@@ -28,9 +40,28 @@ int Usage()
 int main(int argc, char **argv)
 {
     using namespace tarn::assetgen;
-    if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--sheet") == 0))
-        return Usage();
-    const std::string folder = argv[1];
+    std::string folder, sheet;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (arg == "--sheet") {
+            if (i + 1 == argc)
+                return Usage("--sheet needs a file name");
+            sheet = argv[++i];
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            // Anything else that looks like an option is one we do not know, never a folder name.
+            return Usage("unknown option '" + arg + "'");
+        } else if (folder.empty()) {
+            folder = arg;
+        } else {
+            return Usage("one output folder only ('" + folder + "' and '" + arg + "')");
+        }
+    }
+    if (folder.empty())
+        return Usage("no output folder");
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     const GameData data = MakeGameData();
@@ -40,7 +71,7 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    if (argc == 4) {
+    if (!sheet.empty()) {
         const std::vector<SheetBank> banks {
             { "GRUNDA", &data.firstBank, &data.firstPalette, { { kBackgroundFile, &data.background } } },
             { "GRUNDAB", &data.secondBank, &data.secondPalette, { { kBackgroundFile, &data.background } } },
@@ -51,8 +82,8 @@ int main(int argc, char **argv)
             { &banks[0], kBackgroundSprite, -120, { { &banks[0], 31, 80, 80 }, { &banks[1], 36, 105, 80 } } },
             { &banks[0], kBackgroundSprite, -40, { { &banks[0], 34, 100, 80 }, { &banks[1], 26, 125, 80 } } },
         };
-        if (!WriteFile(argv[3], MakeContactSheet(banks, scenes))) {
-            std::fprintf(stderr, "assetgen: cannot write %s\n", argv[3]);
+        if (!WriteFile(sheet, MakeContactSheet(banks, scenes))) {
+            std::fprintf(stderr, "assetgen: cannot write %s\n", sheet.c_str());
             return 1;
         }
     }

@@ -33,11 +33,34 @@ bool PaletteHeader(const SpriteBank &bank, uint32_t palette, uint32_t &colours, 
     return true;
 }
 
+namespace {
+
+// "picture scene.gif: the picture file cannot be opened" for the first picture that did not load.
+std::string RefusedPicture(const SpriteBank &bank)
+{
+    for (uint32_t slot = 0; slot < bank.pictureCount; ++slot) {
+        if (bank.pictureSurfaces[slot])
+            continue;
+        for (uint32_t i = 0; i < bank.frameCount; ++i) {
+            const SpriteFrame *frame = bank.FindFrame(i);
+            if (!frame || frame->type != FRAME_PICTURE || frame->pictureSlot != slot)
+                continue;
+            const PictureError error = bank.pictureErrors[slot];
+            return "picture " + PictureName(*frame) + ": "
+                + (error != PictureError::None ? DescribePictureError(error) : "no surface could be made from it");
+        }
+    }
+    return DescribeSpriteBankError(SpriteBankError::PictureRefused);
+}
+
+} // namespace
+
 std::string BankProblem(const SpriteBank &bank)
 {
     if (bank.error == SpriteBankError::None)
         return "";
-    std::string line = DescribeSpriteBankError(bank.error);
+    std::string line
+        = bank.error == SpriteBankError::PictureRefused ? RefusedPicture(bank) : DescribeSpriteBankError(bank.error);
     if (bank.refusedFrames == 1)
         line += " (1 frame left out)";
     else if (bank.refusedFrames > 1)

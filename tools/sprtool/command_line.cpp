@@ -18,18 +18,30 @@ commands:
                                 full brightness, 1 black, 2..8 darker)
   picture FILE                  decode a GIF or PCX as the game does: width, height, bits per
                                 pixel, CRC-32 of the visible pixels and of the palette
-  pack MANIFEST OUT.SPR         build a bank from the pictures a manifest lists, and its palette
-                                file (OUT up to the first dot of its name, then .PAL)
+  check BANK.SPR                which frames the game draws for each pose (idle, walk, crouch,
+                                jump, attacks, hits, knock-out, the scene), and which of them
+                                are missing or of an unexpected size
+  pack MANIFEST OUT.SPR [--nearest]
+                                build a bank from the GIF, PCX or PNG pictures a manifest lists,
+                                and its palette file (OUT up to the first dot of its name, then
+                                .PAL); each colour becomes the palette entry that equals it, and
+                                a colour in no entry is refused, or with --nearest takes the
+                                nearest entry
+  unpack BANK.SPR DIR           write every frame and palette as a PNG into DIR, with the
+                                pictures the bank names and a manifest DIR/bank.txt from which
+                                pack makes the same bank again
 
 manifest lines (paths relative to the manifest's folder; # starts a comment):
   palette N FILE [shaded]       palette N (0, 1, 2... in order) takes FILE's colours; shaded
                                 palettes can be darkened and blended
   frame N FILE [transparent I] [palette P] [type T]
-                                frame N (0..65535; frame 0 is required) takes FILE's palette
-                                indexes; index I becomes transparent (the key colour of a
-                                picture frame); palette P (default 0); type T (default 5, the
+                                frame N (0..65535; frame 0 is required) takes FILE's pixels
+                                in the colours of palette P (default 0); FILE's index I, and
+                                PNG pixels of alpha 0, become transparent (I is the key colour
+                                of a picture frame); type T (default 5, the
                                 run-length frame the game draws; 21 draws with effect 0 only;
-                                8 names FILE as a picture, which must then sit beside the bank)
+                                8 names FILE as a picture, a GIF or PCX that must then sit
+                                beside the bank)
 
 options:
   --help                        show this help
@@ -57,13 +69,16 @@ bool ParseEffect(const std::string &text, uint8_t &effect)
     return true;
 }
 
-// The command's words that are not options; options other than `--effect` are refused.
-bool SplitArguments(
-    const std::vector<std::string> &args, std::vector<std::string> &words, std::string &effect, std::string &problem)
+// The command's words that are not options; options other than `--effect` and `--nearest` are
+// refused.
+bool SplitArguments(const std::vector<std::string> &args, std::vector<std::string> &words, std::string &effect,
+    bool &nearest, std::string &problem)
 {
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string &arg = args[i];
-        if (arg == "--effect") {
+        if (arg == "--nearest") {
+            nearest = true;
+        } else if (arg == "--effect") {
             if (i + 1 == args.size()) {
                 problem = "--effect needs a value such as 0x21";
                 return false;
@@ -99,10 +114,13 @@ int RunSprtool(const std::vector<std::string> &args, std::ostream &out, std::ost
     const std::string &command = args[0];
     std::vector<std::string> words;
     std::string effectText, problem;
-    if (!SplitArguments(args, words, effectText, problem))
+    PackOptions packOptions;
+    if (!SplitArguments(args, words, effectText, packOptions.nearest, problem))
         return Usage(err, problem);
     if (!effectText.empty() && command != "sheet")
         return Usage(err, "--effect is an option of sheet only");
+    if (packOptions.nearest && command != "pack")
+        return Usage(err, "--nearest is an option of pack only");
 
     struct Shape {
         const char *name;
@@ -113,7 +131,9 @@ int RunSprtool(const std::vector<std::string> &args, std::ostream &out, std::ost
         { "info", 1, "BANK.SPR" },
         { "sheet", 2, "BANK.SPR OUT.bmp" },
         { "picture", 1, "FILE" },
-        { "pack", 2, "MANIFEST OUT.SPR" },
+        { "pack", 2, "MANIFEST OUT.SPR [--nearest]" },
+        { "unpack", 2, "BANK.SPR DIR" },
+        { "check", 1, "BANK.SPR" },
     };
     const Shape *shape = nullptr;
     for (const Shape &s : kShapes)
@@ -129,7 +149,11 @@ int RunSprtool(const std::vector<std::string> &args, std::ostream &out, std::ost
     if (command == "picture")
         return RunPicture(words[0], out, err);
     if (command == "pack")
-        return RunPack(words[0], words[1], out, err);
+        return RunPack(words[0], words[1], out, err, packOptions);
+    if (command == "unpack")
+        return RunUnpack(words[0], words[1], out, err);
+    if (command == "check")
+        return RunCheck(words[0], out, err);
     uint8_t effect = 0;
     if (!effectText.empty() && !ParseEffect(effectText, effect))
         return Usage(err, "--effect '" + effectText + "' is not a byte such as 0x21");

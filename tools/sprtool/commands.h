@@ -28,8 +28,26 @@ int RunSheet(
 // visible pixels and its palette.
 int RunPicture(const std::string &picturePath, std::ostream &out, std::ostream &err);
 
-// Builds a bank, and its palette file beside it, from the pictures a manifest lists.
-int RunPack(const std::string &manifestPath, const std::string &bankPath, std::ostream &out, std::ostream &err);
+struct PackOptions {
+    // A colour not in the frame's palette takes the nearest entry (and the report counts the pixels
+    // that moved) instead of refusing the picture.
+    bool nearest = false;
+};
+
+// Builds a bank, and its palette file beside it, from the pictures (GIF, PCX or PNG) a manifest
+// lists, each frame's colours matched to its palette; warns when the bank's folder lacks a picture
+// that a picture frame names.
+int RunPack(const std::string &manifestPath, const std::string &bankPath, std::ostream &out, std::ostream &err,
+    const PackOptions &options = {});
+
+// Writes every frame of a bank as a PNG into `folder` (palette frames with their palette), each
+// palette as a PNG, the pictures that picture frames name, and a manifest "bank.txt" from which
+// pack makes the same bank again.
+int RunUnpack(const std::string &bankPath, const std::string &folder, std::ostream &out, std::ostream &err);
+
+// Says which frames the game draws for each pose and which of them the bank lacks or has in a
+// shape the game cannot use; refused (kExitRefused) when there is any.
+int RunCheck(const std::string &bankPath, std::ostream &out, std::ostream &err);
 
 // The whole command line without the program name: dispatches to a command, or prints the help,
 // the version or a usage error (kExitUsage).

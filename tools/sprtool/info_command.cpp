@@ -35,6 +35,12 @@ const char *FrameTypeNote(uint8_t type)
     }
 }
 
+// "1 record", "2 records".
+std::string Counted(uint32_t count, const char *thing)
+{
+    return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
 std::string Row(uint32_t number, const char *type, const std::string &width, const std::string &height,
     const std::string &palette, const std::string &note)
 {
@@ -113,8 +119,8 @@ int RunInfo(const std::string &bankPath, std::ostream &out, std::ostream &err)
     uint32_t records = 0;
     for (uint32_t i = 0; i < bank.frameCount; ++i)
         records += FrameOffset(bank, i) != 0;
-    out << "bank " << bankPath << ": " << bank.frameCount << " frame numbers, " << records << " records, "
-        << bank.pictureCount << (bank.pictureCount == 1 ? " picture\n" : " pictures\n");
+    out << "bank " << bankPath << ": " << Counted(bank.frameCount, "frame number") << ", " << Counted(records, "record")
+        << ", " << Counted(bank.pictureCount, "picture") << "\n";
     PrintFrames(bank, out);
     PrintPalettes(bank, PaletteFileName(bankPath), out);
     if (const std::string problem = BankProblem(bank); !problem.empty()) {

@@ -2,7 +2,9 @@
 #include "tools/formats/spr_writer.h"
 #include "tools/sprtool/commands.h"
 #include "tools/sprtool/manifest.h"
+#include "tools/sprtool/palette_mapping.h"
 #include "tools/sprtool/picture_file.h"
+#include "tools/sprtool/source_picture.h"
 
 #include "engine/image/sprite_bank.h"
 #include "platform/output_file.h"
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
 
 namespace tarn {
@@ -55,89 +58,128 @@ private:
     const std::string &manifestPath;
 };
 
-// Decodes a picture of palette indexes named on `line`.
-bool LoadIndexed(
-    const std::filesystem::path &folder, const std::string &file, int line, Refusal &refusal, PictureFile &picture)
+// What pack knows of the pictures it read: the folder their names are relative to, how colours
+// not in the palette are treated, and the notes for the report.
+struct PackContext {
+    std::filesystem::path folder;
+    bool nearest = false;
+    std::vector<std::string> notes;
+};
+
+bool LoadSource(const PackContext &context, const std::string &file, int line, Refusal &refusal, SourcePicture &picture)
 {
-    if (!LoadPictureFile((folder / file).string(), picture))
-        return refusal.Fail(line, file + ": " + DescribePictureError(picture.error));
-    if (picture.image.bitsPerPixel > 8)
-        return refusal.Fail(line,
-            file + ": a " + std::to_string(picture.image.bitsPerPixel)
-                + "-bit picture has no palette indexes (save it with 256 colours or fewer)");
+    std::string reason;
+    if (!LoadSourcePicture((context.folder / file).string(), picture, reason))
+        return refusal.Fail(line, "picture " + file + ": " + reason);
     return true;
 }
 
-bool MakePalette(
-    const std::filesystem::path &folder, const ManifestPalette &entry, Refusal &refusal, PaletteSpec &palette)
+bool MakePalette(const PackContext &context, const ManifestPalette &entry, Refusal &refusal, PaletteSpec &palette)
 {
-    PictureFile picture;
-    if (!LoadIndexed(folder, entry.file, entry.line, refusal, picture))
+    SourcePicture picture;
+    if (!LoadSource(context, entry.file, entry.line, refusal, picture))
         return false;
-    const size_t count = PaletteBytes(picture.image, picture.gif) / 3;
+    if (!picture.indexed)
+        return refusal.Fail(entry.line,
+            "picture " + entry.file + ": a " + (std::string(picture.format) == "PNG" ? "PNG" : "24-bit picture")
+                + " without a palette has no colour table to take (save it with 256 colours or fewer)");
     palette.shaded = entry.shaded;
-    palette.colours.resize(count);
-    for (size_t i = 0; i < count; ++i)
-        for (size_t c = 0; c < 3; ++c)
-            palette.colours[i][c] = picture.image.palette[i * 3 + c];
+    palette.colours.resize(picture.colours.size());
+    for (size_t i = 0; i < picture.colours.size(); ++i)
+        palette.colours[i] = { picture.colours[i][0], picture.colours[i][1], picture.colours[i][2] };
     return true;
 }
 
-bool MakeFrame(const std::filesystem::path &folder, const ManifestFrame &entry,
-    const std::vector<PaletteSpec> &palettes, Refusal &refusal, SprFrameSpec &frame)
+// A picture frame names its file for the game to load, so the file must be one the game reads.
+bool MakePictureFrame(const PackContext &context, const ManifestFrame &entry, Refusal &refusal, SprFrameSpec &frame)
 {
+    const std::string path = (context.folder / entry.file).string();
     PictureFile picture;
-    // Picture frames too: the engine finds their key colour through the picture's palette, and
-    // does not draw a picture without one.
-    if (!LoadIndexed(folder, entry.file, entry.line, refusal, picture))
-        return false;
-    const Image &image = picture.image;
+    if (!LoadPictureFile(path, picture)) {
+        if (picture.error == PictureError::GifInterlaced)
+            return refusal.Fail(entry.line,
+                "picture " + entry.file + ": the game does not read interlaced GIFs (save it without interlacing)");
+        SourcePicture other;
+        std::string reason;
+        if (picture.error == PictureError::NotAPicture && LoadSourcePicture(path, other, reason))
+            return refusal.Fail(
+                entry.line, "picture " + entry.file + ": the game reads GIF and PCX pictures, not " + other.format);
+        return refusal.Fail(entry.line, "picture " + entry.file + ": " + DescribePictureError(picture.error));
+    }
+    // The engine finds a picture frame's key colour through the picture's palette, and does not
+    // draw a picture without one.
+    if (picture.image.bitsPerPixel > 8)
+        return refusal.Fail(entry.line,
+            "picture " + entry.file + ": a " + std::to_string(picture.image.bitsPerPixel)
+                + "-bit picture has no palette indexes (save it with 256 colours or fewer)");
+    frame.width = static_cast<uint16_t>(picture.visibleWidth);
+    frame.height = static_cast<uint16_t>(picture.image.height);
+    // The bank names the picture, which the loader looks for in the bank's own folder.
+    frame.pictureName = std::filesystem::path(entry.file).filename().string();
+    if (!IsPlainPictureName(frame.pictureName.data(), frame.pictureName.size()))
+        return refusal.Fail(entry.line, "'" + frame.pictureName + "' cannot be a picture name in a bank");
+    frame.keyIndex = static_cast<uint8_t>(entry.transparent < 0 ? 0 : entry.transparent);
+    return true;
+}
+
+bool MakeFrame(PackContext &context, const ManifestFrame &entry, const std::vector<PaletteSpec> &palettes,
+    Refusal &refusal, SprFrameSpec &frame)
+{
     frame.present = true;
     frame.type = entry.type;
-    frame.width = static_cast<uint16_t>(picture.visibleWidth);
-    frame.height = static_cast<uint16_t>(image.height);
-    if (entry.type == FRAME_PICTURE) {
-        // The bank names the picture, which the loader looks for in the bank's own folder.
-        frame.pictureName = std::filesystem::path(entry.file).filename().string();
-        if (!IsPlainPictureName(frame.pictureName.data(), frame.pictureName.size()))
-            return refusal.Fail(entry.line, "'" + frame.pictureName + "' cannot be a picture name in a bank");
-        frame.keyIndex = static_cast<uint8_t>(entry.transparent < 0 ? 0 : entry.transparent);
+    if (entry.type == FRAME_PICTURE)
+        return MakePictureFrame(context, entry, refusal, frame);
+    SourcePicture picture;
+    if (!LoadSource(context, entry.file, entry.line, refusal, picture))
+        return false;
+    frame.width = static_cast<uint16_t>(picture.width);
+    frame.height = static_cast<uint16_t>(picture.height);
+    if (picture.width > 0xFFFF || picture.height > 0xFFFF)
+        return refusal.Fail(entry.line, "picture " + entry.file + ": a frame is at most 65535 x 65535 pixels");
+    if (!picture.indexed && entry.transparent >= 0)
+        return refusal.Fail(entry.line,
+            "picture " + entry.file + ": 'transparent' names an index, and this " + picture.format
+                + " has no palette (mark transparent pixels with alpha 0 instead)");
+    if (!HasPaletteByte(entry.type)) {
+        // Types 0 and 1 have no palette: their cells are the picture's own indexes.
+        if (!picture.indexed)
+            return refusal.Fail(entry.line,
+                "picture " + entry.file + ": frame type " + std::to_string(entry.type)
+                    + " takes palette indexes, and this picture has no palette");
+        frame.cells.resize(picture.pixels.size());
+        for (size_t i = 0; i < picture.pixels.size(); ++i)
+            frame.cells[i] = static_cast<int>(picture.pixels[i]) == entry.transparent
+                ? kTransparent
+                : static_cast<int>(picture.pixels[i]);
         return true;
     }
-    const bool paletteByte = HasPaletteByte(entry.type);
-    if (paletteByte && entry.palette >= palettes.size())
+    if (entry.palette >= palettes.size())
         return refusal.Fail(entry.line,
             "frame " + std::to_string(entry.number) + " names palette " + std::to_string(entry.palette)
                 + ", but the manifest has " + std::to_string(palettes.size())
                 + (palettes.size() == 1 ? " palette" : " palettes"));
     frame.palette = static_cast<uint8_t>(entry.palette);
-    const size_t colours = paletteByte ? palettes[entry.palette].colours.size() : 256;
-    frame.cells.reserve(size_t { frame.width } * frame.height);
-    for (uint32_t y = 0; y < image.height; ++y) {
-        for (uint32_t x = 0; x < picture.visibleWidth; ++x) {
-            const int index = image.pixels[size_t { y } * image.width + x];
-            if (index == entry.transparent) {
-                frame.cells.push_back(kTransparent);
-                continue;
-            }
-            if (static_cast<size_t>(index) >= colours)
-                return refusal.Fail(entry.line,
-                    entry.file + ": the pixel at " + std::to_string(x) + "," + std::to_string(y) + " has index "
-                        + std::to_string(index) + ", outside palette " + std::to_string(entry.palette) + " of "
-                        + std::to_string(colours) + " colours");
-            frame.cells.push_back(index);
-        }
-    }
+    // A frame is drawn with the bank's palette, not its picture's: each colour becomes the entry
+    // that shows it.
+    const PaletteMapping mapping { &palettes[entry.palette].colours, entry.palette, entry.transparent,
+        context.nearest };
+    size_t moved = 0;
+    std::string reason;
+    if (!MapToPalette(picture, mapping, frame.cells, moved, reason))
+        return refusal.Fail(entry.line, "picture " + entry.file + ": " + reason);
+    if (moved > 0)
+        context.notes.push_back("picture " + entry.file + " (frame " + std::to_string(entry.number)
+            + "): " + std::to_string(moved) + (moved == 1 ? " pixel" : " pixels")
+            + " took the nearest colour of palette " + std::to_string(entry.palette));
     return true;
 }
 
-bool Pack(const std::string &manifestPath, const Manifest &manifest, std::vector<SprFrameSpec> &frames,
+bool Pack(PackContext &context, const Manifest &manifest, std::vector<SprFrameSpec> &frames,
     std::vector<PaletteSpec> &palettes, Refusal &refusal)
 {
-    const std::filesystem::path folder = std::filesystem::path(manifestPath).parent_path();
     palettes.resize(manifest.palettes.size());
     for (size_t j = 0; j < palettes.size(); ++j)
-        if (!MakePalette(folder, manifest.palettes[j], refusal, palettes[j]))
+        if (!MakePalette(context, manifest.palettes[j], refusal, palettes[j]))
             return false;
     uint32_t last = 0;
     bool hasFirst = false;
@@ -152,14 +194,50 @@ bool Pack(const std::string &manifestPath, const Manifest &manifest, std::vector
     for (SprFrameSpec &frame : frames)
         frame.present = false;
     for (const ManifestFrame &entry : manifest.frames)
-        if (!MakeFrame(folder, entry, palettes, refusal, frames[entry.number]))
+        if (!MakeFrame(context, entry, palettes, refusal, frames[entry.number]))
             return false;
     return true;
 }
 
 } // namespace
 
-int RunPack(const std::string &manifestPath, const std::string &bankPath, std::ostream &out, std::ostream &err)
+namespace {
+
+bool SameBytes(const std::filesystem::path &a, const std::filesystem::path &b)
+{
+    std::string left, right;
+    return ReadText(a.string(), left) && ReadText(b.string(), right) && left == right;
+}
+
+// The game looks for a bank's pictures beside the bank: a warning for each picture frame that would
+// find none there, or another file than the one packed.
+void WarnAboutPictures(const PackContext &context, const Manifest &manifest, const std::string &bankPath,
+    const std::vector<SprFrameSpec> &frames, std::ostream &err)
+{
+    const std::filesystem::path bankFolder = std::filesystem::path(bankPath).parent_path();
+    std::set<std::string> warned;
+    for (const ManifestFrame &entry : manifest.frames) {
+        const SprFrameSpec &frame = frames[entry.number];
+        if (frame.type != FRAME_PICTURE || !warned.insert(frame.pictureName).second)
+            continue;
+        const std::filesystem::path packed = context.folder / entry.file;
+        const std::filesystem::path beside = bankFolder / frame.pictureName;
+        std::error_code error;
+        const std::string where = bankFolder.empty() ? "." : bankFolder.string();
+        if (!std::filesystem::exists(beside, error))
+            err << "sprtool: warning: " << bankPath << " names picture " << frame.pictureName << ", which is not in "
+                << where << ": the game looks for it beside the bank (copy " << packed.string() << " there)\n";
+        else if (!std::filesystem::equivalent(packed, beside, error) && !SameBytes(packed, beside))
+            err << "sprtool: warning: " << bankPath << " names picture " << frame.pictureName << ", and "
+                << beside.string() << " is not the " << packed.string()
+                << " that was packed: the game shows the one beside the bank\n";
+    }
+}
+
+} // namespace
+
+int RunPack(const std::string &manifestPath, const std::string &bankPath, std::ostream &out, std::ostream &err,
+    const PackOptions &options)
 {
     std::string text;
     if (!ReadText(manifestPath, text)) {
@@ -179,26 +257,37 @@ int RunPack(const std::string &manifestPath, const std::string &bankPath, std::o
         return kExitRefused;
     }
     Refusal refusal(manifestPath);
+    PackContext context;
+    context.folder = std::filesystem::path(manifestPath).parent_path();
+    context.nearest = options.nearest;
     std::vector<SprFrameSpec> frames;
     std::vector<PaletteSpec> palettes;
-    if (!Pack(manifestPath, manifest, frames, palettes, refusal)) {
+    if (!Pack(context, manifest, frames, palettes, refusal)) {
         err << "sprtool: " << refusal.message << "\n";
         return kExitRefused;
     }
+    // The bank's folder is made as a paint program's "save as" would.
+    std::error_code ignored;
+    if (const std::filesystem::path bankFolder = std::filesystem::path(bankPath).parent_path(); !bankFolder.empty())
+        std::filesystem::create_directories(bankFolder, ignored);
     if (std::string error; !WriteBytes(bankPath, WriteSpr(frames), error)) {
         err << "sprtool: " << error << "\n";
         return kExitRefused;
     }
-    out << "bank " << bankPath << ": " << manifest.frames.size() << " frames\n";
-    if (palettes.empty())
-        return kExitDone;
-    const std::string paletteName = PaletteFileName(bankPath);
-    if (std::string error; !WriteBytes(paletteName, WritePal(palettes), error)) {
-        err << "sprtool: " << error << "\n";
-        return kExitRefused;
+    for (const std::string &note : context.notes)
+        out << note << "\n";
+    const size_t count = manifest.frames.size();
+    out << "bank " << bankPath << ": " << count << (count == 1 ? " frame\n" : " frames\n");
+    if (!palettes.empty()) {
+        const std::string paletteName = PaletteFileName(bankPath);
+        if (std::string error; !WriteBytes(paletteName, WritePal(palettes), error)) {
+            err << "sprtool: " << error << "\n";
+            return kExitRefused;
+        }
+        out << "palette file " << paletteName << ": " << palettes.size()
+            << (palettes.size() == 1 ? " palette\n" : " palettes\n");
     }
-    out << "palette file " << paletteName << ": " << palettes.size()
-        << (palettes.size() == 1 ? " palette\n" : " palettes\n");
+    WarnAboutPictures(context, manifest, bankPath, frames, err);
     return kExitDone;
 }
 

@@ -30,7 +30,8 @@ int RunSheet(
         err << "sprtool: " << writeError << "\n";
         return kExitRefused;
     }
-    out << "sheet " << bmpPath << ": " << layout.places.size() << " frames on " << layout.width << " x "
+    const size_t count = layout.places.size();
+    out << "sheet " << bmpPath << ": " << count << (count == 1 ? " frame on " : " frames on ") << layout.width << " x "
         << layout.height << " pixels\n";
     if (const std::string problem = BankProblem(bank); !problem.empty()) {
         err << "sprtool: " << bankPath << ": " << problem << "\n";

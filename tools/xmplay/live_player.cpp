@@ -6,6 +6,7 @@
 #include "engine/music/xm_loader.h"
 #include "engine/sound/sound_system.h"
 #include "tools/xmplay/live_controls.h"
+#include "tools/xmplay/module_file.h"
 #include "tools/xmplay/render.h"
 
 #include <algorithm>
@@ -118,11 +119,8 @@ bool CheckModule(const std::string &path, std::string &refusal)
 {
     Mixer mixer(MIXER_16BIT | MIXER_STEREO, 44100, 0, nullptr, 4);
     XmModule module;
-    XmError error = XmError::None;
-    if (!XmLoadFile(mixer, path.c_str(), module, &error)) {
-        refusal = path + ": " + DescribeXmError(error);
+    if (!LoadModuleFile(mixer, path, module, refusal))
         return false;
-    }
     XmFree(mixer, module);
     return true;
 }
@@ -135,9 +133,9 @@ int PlayLive(AudioDevice &device, System &system, const std::string &path, const
         return Fail(sound, reason + "; try --render OUT.wav");
     }
     WatchedModule song(settings.loops);
-    XmError error = XmError::None;
-    if (!XmLoadFile(*sound.mixer, path.c_str(), song, &error))
-        return Fail(sound, path + ": " + DescribeXmError(error));
+    std::string refusal;
+    if (!LoadModuleFile(*sound.mixer, path, song, refusal))
+        return Fail(sound, refusal);
     const RenderSettings limit { sound.sampleRate, false, false, settings.loops, settings.seconds };
     const uint64_t capFrames = RenderFrameLimit(limit);
     const uint64_t totalFrames = MeasureSongFrames(path, sound.mixerFlags, sound.sampleRate, settings.loops, capFrames);

@@ -4,6 +4,7 @@
 #include "platform/terminal.h"
 #include "tools/xmplay/live_controls.h"
 #include "tools/xmplay/live_player.h"
+#include "tools/xmplay/module_file.h"
 #include "tools/xmplay/module_info.h"
 #include "tools/xmplay/render.h"
 #include "tools/xmplay/xmplay_options.h"
@@ -22,9 +23,9 @@ int Info(const tarn::XmplayOptions &options)
     std::vector<uint8_t> block(64);
     tarn::Mixer mixer(tarn::MIXER_16BIT | tarn::MIXER_STEREO, tarn::kInfoRate, 0, block.data(), 64);
     tarn::XmModule module;
-    tarn::XmError error = tarn::XmError::None;
-    if (!tarn::XmLoadFile(mixer, options.module.c_str(), module, &error)) {
-        std::fprintf(stderr, "xmplay: %s: %s\n", options.module.c_str(), tarn::DescribeXmError(error));
+    std::string refusal;
+    if (!tarn::LoadModuleFile(mixer, options.module, module, refusal)) {
+        std::fprintf(stderr, "xmplay: %s\n", refusal.c_str());
         return 1;
     }
     // Playing changes only the playback state: the description is read afterwards from the same

@@ -5,6 +5,7 @@
 #include "engine/sound/mixer.h"
 #include "engine/sound/sound_system.h"
 #include "platform/wav_writer.h"
+#include "tools/xmplay/module_file.h"
 
 #include <algorithm>
 #include <vector>
@@ -67,9 +68,9 @@ RenderResult RenderToWav(const std::string &modulePath, const std::string &wavPa
 {
     RenderMixer render(settings);
     WatchedModule module(settings.loops);
-    XmError error = XmError::None;
-    if (!XmLoadFile(render.mixer, modulePath.c_str(), module, &error))
-        return Refused(modulePath + ": " + DescribeXmError(error));
+    std::string refusal;
+    if (!LoadModuleFile(render.mixer, modulePath, module, refusal))
+        return Refused(refusal);
     if (AttachWatchedPlayer(render.mixer, module) < 0) {
         XmFree(render.mixer, module);
         return Refused(modulePath + ": the module cannot be played");

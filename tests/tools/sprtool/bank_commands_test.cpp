@@ -60,7 +60,7 @@ TEST(BankCommands, BanksLoadedInPartAreListedAndDrawnThenRefused)
         std::string::npos)
         << info.out;
     EXPECT_NE(info.out.find("    1     5      2       2        0  run-length"), std::string::npos) << info.out;
-    EXPECT_EQ(info.err, "sprtool: " + folder + "PART.SPR: a picture could not be loaded or made into a surface\n");
+    EXPECT_EQ(info.err, "sprtool: " + folder + "PART.SPR: picture GONE.GIF: the picture file cannot be opened\n");
 
     const test::CommandResult sheet = Sheet(folder + "PART.SPR", folder + "sheet.bmp");
     EXPECT_EQ(sheet.code, kExitRefused);

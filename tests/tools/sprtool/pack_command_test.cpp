@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,19 +71,19 @@ struct PackRoundTrip : ::testing::Test {
         folder = test::BankFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
         test::WriteBytes(folder + "palette.gif", WriteGif(Picture(1, 1, { 0 }, colours)));
         test::WriteBytes(folder + "dark colours.pcx", WritePcx(Picture(1, 1, { 0 }, darkColours)));
-        // Index 0 is transparent; the hero's own colours do not matter, the bank's palette does.
-        test::WriteBytes(folder + "hero.gif",
-            WriteGif(Picture(4, 3, { 0, 1, 2, 0, 3, 4, 5, 3, 0, 6, 6, 0 }, test::TestColours(16, 9))));
+        // Index 0 is transparent; the pictures are saved with the palettes their frames use.
+        const std::vector<uint8_t> hero { 0, 1, 2, 0, 3, 4, 5, 3, 0, 6, 6, 0 };
+        test::WriteBytes(folder + "hero.gif", WriteGif(Picture(4, 3, hero, colours)));
+        test::WriteBytes(folder + "dark hero.gif", WriteGif(Picture(4, 3, hero, darkColours)));
         // Five columns: the PCX line is padded to six, and the padding must not become a column.
-        test::WriteBytes(folder + "wide.pcx",
-            WritePcx(Picture(5, 2, { 7, 8, 9, 10, 15, 11, 12, 13, 14, 7 }, test::TestColours(16, 9))));
+        test::WriteBytes(folder + "wide.pcx", WritePcx(Picture(5, 2, { 7, 8, 9, 10, 15, 11, 12, 13, 14, 7 }, colours)));
         test::WriteBytes(folder + "scene.gif", WriteGif(Picture(3, 2, { 0, 1, 2, 3, 0, 1 }, sceneColours)));
         std::ofstream(folder + "bank.txt") << "# the round trip fixture\n"
                                               "palette 0 palette.gif\n"
                                               "palette 1 \"dark colours.pcx\" shaded\n"
                                               "frame 0 hero.gif transparent 0\n"
                                               "frame 2 wide.pcx type 21   # drawn with effect 0 only\n"
-                                              "frame 3 hero.gif transparent 0 palette 1\n"
+                                              "frame 3 \"dark hero.gif\" transparent 0 palette 1\n"
                                               "frame 4 scene.gif type 8 transparent 0\n";
     }
 };
@@ -211,20 +212,25 @@ TEST(PackCommand, RefusesWithTheManifestLineAndOneClearReason)
     test::WriteBytes(folder + "notes.gif", { 'h', 'e', 'l', 'l', 'o' });
     struct Case {
         const char *manifest;
-        const char *where; // what follows the manifest's path
+        std::string where; // what follows the manifest's path
     };
+    // four.gif's first two colours are two.gif's; its fourth is in no palette of the bank.
+    const auto fourth = test::TestColours(4)[3];
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", fourth[0], fourth[1], fourth[2]);
     const Case cases[] = {
-        { "palette 0 two.gif\nframe 0 missing.gif", ":2: missing.gif: the picture file cannot be opened" },
-        { "palette 0 notes.gif", ":1: notes.gif: neither a GIF nor a PCX picture" },
+        { "palette 0 two.gif\nframe 0 missing.gif", ":2: picture missing.gif: cannot be opened" },
+        { "palette 0 notes.gif", ":1: picture notes.gif: neither a GIF, a PCX nor a PNG picture" },
         { "palette 0 rgb.pcx",
-            ":1: rgb.pcx: a 24-bit picture has no palette indexes (save it with 256 colours or "
-            "fewer)" },
+            ":1: picture rgb.pcx: a 24-bit picture without a palette has no colour table to take (save it with "
+            "256 colours or fewer)" },
         // Picture frames too: the engine does not draw a picture without a palette.
         { "frame 0 rgb.pcx type 8",
-            ":1: rgb.pcx: a 24-bit picture has no palette indexes (save it with 256 colours "
+            ":1: picture rgb.pcx: a 24-bit picture has no palette indexes (save it with 256 colours "
             "or fewer)" },
         { "palette 0 two.gif\nframe 0 four.gif",
-            ":2: four.gif: the pixel at 1,0 has index 3, outside palette 0 of 2 colours" },
+            std::string(":2: picture four.gif: colour ") + hex
+                + " (index 3), first at 1,0, is not in palette 0 (pack --nearest takes the nearest colour)" },
         // The transparent index is not a colour, so it may lie outside the palette.
         { "palette 0 two.gif\nframe 0 four.gif transparent 3\nframe 1 four.gif palette 1",
             ":3: frame 1 names palette 1, but the manifest has 1 palette" },

@@ -11,8 +11,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <unistd.h>
+#include <vector>
 
 namespace tarn {
 namespace {
@@ -103,11 +105,25 @@ TEST(Render, RefusedModulesAndUnwritableOutputsSayWhy)
 {
     const fs::path notModule = TestFile("not.xm");
     std::ofstream(notModule) << "Extended Module: but nothing after it";
+    // A file without the signature is named as such, whatever the loader would make of it: a
+    // tiny module with one byte of its signature changed, and a file shorter than the signature.
+    const fs::path wrongSignature = TestFile("wrong.xm");
+    std::vector<char> tiny;
+    {
+        std::ifstream in(TinySong(), std::ios::binary);
+        tiny.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    tiny[9] = 'm';
+    std::ofstream(wrongSignature, std::ios::binary).write(tiny.data(), std::streamsize(tiny.size()));
+    const fs::path shortFile = TestFile("short.xm");
+    std::ofstream(shortFile) << "Extended";
     const struct {
         std::string module, wav, reason;
     } cases[] = {
         { "/nonexistent/song.xm", TestFile("a.wav").string(), "/nonexistent/song.xm: " },
         { notModule.string(), TestFile("a.wav").string(), "not.xm: " },
+        { wrongSignature.string(), TestFile("a.wav").string(), "wrong.xm: not an XM module" },
+        { shortFile.string(), TestFile("a.wav").string(), "short.xm: not an XM module" },
         { TinySong().string(), "/nonexistent/dir/a.wav", "cannot create '/nonexistent/dir/a.wav'" },
     };
     for (const auto &c : cases) {
