@@ -2,6 +2,7 @@
 #include "app/headless_run.h"
 #include "app/key_recording.h"
 #include "app/options.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "platform/executable_path.h"
 #include "platform/headless/headless_audio.h"
@@ -17,12 +18,14 @@
 #include "engine/music/sound_calls.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
 namespace {
 
-std::unique_ptr<tarn::Platform> MakePlatform(const tarn::Options &options, std::string &error)
+std::unique_ptr<tarn::Platform> MakePlatform(
+    const tarn::Options &options, const tarn::Settings &settings, std::string &error)
 {
     if (options.headless) {
         auto headless = std::make_unique<tarn::HeadlessPlatform>();
@@ -34,11 +37,20 @@ std::unique_ptr<tarn::Platform> MakePlatform(const tarn::Options &options, std::
     }
 #if TARN_WITH_SDL
     tarn::PlatformOptions platformOptions;
-    platformOptions.windowed = options.windowed;
+    platformOptions.windowed = !settings.fullscreen;
+    platformOptions.scale = settings.scale;
+    for (int f = 0; f < 2; ++f) {
+        const tarn::FighterKeys &keys = settings.keys[f];
+        platformOptions.pads[f] = { static_cast<uint8_t>(keys.jump), static_cast<uint8_t>(keys.left),
+            static_cast<uint8_t>(keys.right), static_cast<uint8_t>(keys.crouch), static_cast<uint8_t>(keys.attack1),
+            static_cast<uint8_t>(keys.attack2) };
+    }
     return tarn::MakeSdlPlatform(platformOptions);
 #elif TARN_WITH_WEB
+    (void)settings; // the page has its one size and the default keys
     return tarn::MakeWebPlatform(tarn::PlatformOptions {});
 #else
+    (void)settings;
     error = "this build has no screen backend; run with --headless";
     return nullptr;
 #endif
@@ -86,6 +98,17 @@ struct KeyRouting {
     }
 };
 
+// The player's own settings file; a headless run reads one only when given, so that tests and
+// replays stay exact on every machine.
+std::string SettingsPath(const tarn::Options &options)
+{
+    if (!options.settingsFile.empty())
+        return options.settingsFile;
+    if (options.headless)
+        return "";
+    return tarn::DefaultSettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -104,7 +127,16 @@ int main(int argc, char **argv)
         std::printf("tarnholme %s\n", TARN_VERSION);
         return 0;
     }
-    std::unique_ptr<tarn::Platform> platform = MakePlatform(options, error);
+    const std::string settingsPath = SettingsPath(options);
+    tarn::Settings settings;
+    if (!settingsPath.empty()) {
+        std::vector<std::string> messages;
+        tarn::LoadSettingsFile(settingsPath, settings, messages);
+        for (const std::string &message : messages)
+            std::fprintf(stderr, "tarnholme: %s\n", message.c_str());
+    }
+    tarn::ApplyOptions(options, settings);
+    std::unique_ptr<tarn::Platform> platform = MakePlatform(options, settings, error);
     if (!platform) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
         return 2;
@@ -117,6 +149,11 @@ int main(int argc, char **argv)
         = exeDir.empty() ? "" : (std::filesystem::path(exeDir) / TARN_INSTALLED_DATA_DIR).lexically_normal().string();
     const std::string dataDir = tarn::ResolveDataDir(options, { installedData, TARN_BUILD_DATA_DIR });
     tarn::Shell shell(*platform, game, dataDir);
+    for (int f = 0; f < 2; ++f)
+        shell.fighterKeys[f] = settings.keys[f];
+    shell.musicVolume.store(settings.musicVolume);
+    shell.effectsVolume = settings.effectsVolume;
+    shell.fullscreen = settings.fullscreen;
     KeyRouting routing;
     if (!routing.Set(shell, options, dataDir, error)) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
@@ -138,6 +175,14 @@ int main(int argc, char **argv)
 #endif
     }
     int result = shell.Run();
+    // What the player changed while playing (F11, the volume keys) is kept for the next start.
+    if (!settingsPath.empty() && !options.headless) {
+        tarn::Settings played = settings;
+        played.musicVolume = shell.musicVolume.load();
+        played.fullscreen = shell.fullscreen;
+        if (!tarn::SaveChangedSettings(settingsPath, settings, played, error))
+            std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
+    }
     // Files the user asked for are checked to their end: one that was lost is named, with the
     // reason, and the run fails.
     if (!routing.recorder.Finish(error)) {

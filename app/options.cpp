@@ -15,6 +15,15 @@ bool ParseCount(const std::string &text, uint64_t &value)
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size();
 }
+
+bool ParseLevel(const std::string &text, uint64_t low, uint64_t high, std::optional<int32_t> &level)
+{
+    uint64_t value = 0;
+    if (!ParseCount(text, value) || value < low || value > high)
+        return false;
+    level = static_cast<int32_t>(value);
+    return true;
+}
 } // namespace
 
 const char *UsageText()
@@ -23,6 +32,12 @@ const char *UsageText()
            "Two-player arcade fighting game.\n"
            "\n"
            "  --windowed     play in a window instead of full screen\n"
+           "  --fullscreen   play in full screen (the default)\n"
+           "  --scale N      show the picture N times 320 x 240, or 'largest' that fits\n"
+           "  --music-volume N    music volume from 0 to 64\n"
+           "  --effects-volume N  sound effects volume from 0 to 64\n"
+           "  --settings FILE     read (and keep) the settings in FILE instead of\n"
+           "                      ~/.config/tarnholme/settings.ini\n"
            "  --data DIR     read the game's data files from DIR\n"
            "  --headless     run without a screen, keyboard or sound device (for tests)\n"
            "  --keys FILE    with --headless: key presses per frame ('frame N: down|up CODE')\n"
@@ -39,7 +54,7 @@ const char *UsageText()
            "  --version      show the version and exit\n"
            "\n"
            "Fighter 1: keypad 8 4 6 2, Insert, Delete. Fighter 2: W A S D, Tab, Caps Lock.\n"
-           "Escape leaves.\n";
+           "Escape leaves, F11 switches full screen and window, - and + change the music volume.\n";
 }
 
 bool ParseOptions(const std::vector<std::string> &args, Options &options, std::string &error)
@@ -60,6 +75,29 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
             options.version = true;
         } else if (arg == "--windowed") {
             options.windowed = true;
+        } else if (arg == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (arg == "--settings") {
+            if (!value(options.settingsFile))
+                return false;
+        } else if (arg == "--scale") {
+            std::string text;
+            if (!value(text))
+                return false;
+            if (text == "largest") {
+                options.scale = 0;
+            } else if (!ParseLevel(text, 1, 16, options.scale)) {
+                error = "--scale needs 'largest' or a whole number from 1 to 16";
+                return false;
+            }
+        } else if (arg == "--music-volume" || arg == "--effects-volume") {
+            std::string text;
+            if (!value(text))
+                return false;
+            if (!ParseLevel(text, 0, 64, arg == "--music-volume" ? options.musicVolume : options.effectsVolume)) {
+                error = arg + " needs a number from 0 to 64";
+                return false;
+            }
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--data") {
@@ -120,6 +158,10 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
             error = std::string(name) + " needs --headless";
             return false;
         }
+    }
+    if (options.windowed && options.fullscreen) {
+        error = "only one of --windowed and --fullscreen can be given";
+        return false;
     }
     const int keySources = !options.keysFile.empty() + !options.replayFile.empty() + options.demo;
     if (keySources > 1) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ struct Options {
     std::string recordFile; // write the key snapshots the game read
     std::string replayFile; // play recorded key snapshots back
     bool demo = false; // play the demo recording from the data folder
+    bool fullscreen = false;
+    std::string settingsFile; // another settings file than the player's own
+    // These win over the settings file when given.
+    std::optional<int32_t> scale; // 0: the largest whole multiple that fits
+    std::optional<int32_t> musicVolume; // 0..64
+    std::optional<int32_t> effectsVolume; // 0..64
 };
 
 // Parses argv; false with `error` set (one line) for an unknown option or a bad value.

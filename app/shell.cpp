@@ -3,6 +3,7 @@
 
 #include "platform/bmp_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tarn {
@@ -101,6 +102,12 @@ void Shell::WindowProcedure(const WindowMessage &message)
         // F12 also pushes its code (25) below, as the key table says; the screenshot is ours.
         if (message.wParam == kVkF12)
             TakeScreenshot();
+        if (message.wParam == kVkF11)
+            SwitchFullscreen();
+        if (message.wParam == kVkAdd || message.wParam == kVkOemPlus)
+            ChangeMusicVolume(kVolumeStep);
+        if (message.wParam == kVkSubtract || message.wParam == kVkOemMinus)
+            ChangeMusicVolume(-kVolumeStep);
         if (message.wParam == kVkF10) {
             if (message.lParam != 0)
                 ShowMouseCursor();
@@ -139,6 +146,21 @@ void Shell::TakeScreenshot()
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
 }
 
+// A screen that cannot switch keeps what it shows, and the setting stays as it was.
+void Shell::SwitchFullscreen()
+{
+    if (platform.GetWindow().SetFullscreen(!fullscreen))
+        fullscreen = !fullscreen;
+}
+
+// The game thread follows the new volume from its next frame; the screen shows it for a moment.
+void Shell::ChangeMusicVolume(int32_t step)
+{
+    const int32_t volume = std::clamp(musicVolume.load() + step, 0, kMaxMusicVolume);
+    musicVolume.store(volume);
+    platform.GetPresenter().ShowLevel(volume, kMaxMusicVolume);
+}
+
 void Shell::DisableScreenSaver()
 {
     System &system = platform.GetSystem();
@@ -171,7 +193,8 @@ void Shell::HideMouseCursor()
 void Shell::StartGameThread()
 {
     gameThread = std::thread([this] {
-        GameContext context { platform, keyWrapper ? keyWrapper(*keyboard) : *keyboard, stopRequested, dataDir };
+        GameContext context { platform, keyWrapper ? keyWrapper(*keyboard) : *keyboard, stopRequested, dataDir,
+            fighterKeys, &musicVolume, effectsVolume };
         game.Run(context);
         platform.GetWindow().PostMessage({ Msg::Destroy, 0, 0 });
     });

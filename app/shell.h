@@ -20,6 +20,10 @@ constexpr const char *kWindowClass = "TARNHOLME GAME";
 constexpr const char *kProcessorMessage = "This program requires a Pentium processor or higher";
 constexpr const char *kProcessorCaption = "Error in processor type";
 
+// How much one press of a volume key changes the music volume (of 64).
+constexpr int32_t kVolumeStep = 4;
+constexpr int32_t kMaxMusicVolume = 64;
+
 // Code pushed into the character ring for a key-down message, or 0 for keys outside the table.
 uint8_t TranslateVirtualKey(uint32_t virtualKey);
 
@@ -49,6 +53,12 @@ public:
     std::function<KeyInput &(KeyInput &keyboard)> keyWrapper;
     // Where F12 writes its screenshots: the working directory.
     std::string screenshotDir = ".";
+    // The settings the game is given, and those the player changes while it runs: F11 switches
+    // `fullscreen`, - and + change `musicVolume` (0..64).
+    FighterKeys fighterKeys[2] = { kFighterKeys[0], kFighterKeys[1] };
+    int32_t effectsVolume = 64;
+    std::atomic<int32_t> musicVolume { 32 };
+    bool fullscreen = true;
 
 private:
     void DisableScreenSaver();
@@ -56,6 +66,8 @@ private:
     void ShowMouseCursor();
     void HideMouseCursor();
     void TakeScreenshot();
+    void SwitchFullscreen();
+    void ChangeMusicVolume(int32_t step);
     void StartGameThread();
     void StopGameThread();
     void MessageLoop();

@@ -147,10 +147,11 @@ bool IsBusy(int32_t state)
         || state == KnockedOut;
 }
 
-void HandleInput(GameState &game, int f, const KeyInput &keys)
+void HandleInput(GameState &game, int f, const KeyInput &keys) { HandleInput(game, f, keys, kFighterKeys[f]); }
+
+void HandleInput(GameState &game, int f, const KeyInput &keys, const FighterKeys &k)
 {
     Fighter &fighter = game.fighters[f];
-    const FighterKeys &k = kFighterKeys[f];
     const bool right = keys.IsKeyDown(k.right), left = keys.IsKeyDown(k.left);
     const bool crouch = keys.IsKeyDown(k.crouch), jump = keys.IsKeyDown(k.jump);
     const bool attack1 = keys.IsKeyDown(k.attack1), attack2 = keys.IsKeyDown(k.attack2);
@@ -178,6 +179,11 @@ void HandleInput(GameState &game, int f, const KeyInput &keys)
 
 bool StepFighter(GameState &game, int f, const KeyInput &keys, MatchActions &actions)
 {
+    return StepFighter(game, f, keys, actions, kFighterKeys[f]);
+}
+
+bool StepFighter(GameState &game, int f, const KeyInput &keys, MatchActions &actions, const FighterKeys &table)
+{
     Fighter &fighter = game.fighters[f];
     switch (fighter.state) {
     case Idle:
@@ -186,9 +192,9 @@ bool StepFighter(GameState &game, int f, const KeyInput &keys, MatchActions &act
             fighter.frameIndex = 0;
         return false;
     case Walk:
-        if (keys.IsKeyDown(kFighterKeys[f].right))
+        if (keys.IsKeyDown(table.right))
             MoveFighter(game, f, kWalkStep);
-        if (keys.IsKeyDown(kFighterKeys[f].left))
+        if (keys.IsKeyDown(table.left))
             MoveFighter(game, f, -kWalkStep);
         DrawListFrame(game, f, kWalkFrames, actions);
         if (AtEnd(fighter, kWalkFrames))

@@ -71,12 +71,15 @@ constexpr FighterKeys kFighterKeys[2] = {
 // States in which a fighter's keys are not looked at.
 bool IsBusy(int32_t state);
 
-// The input steps of fighter `f`; later steps win over earlier ones.
+// The input steps of fighter `f` with its keys in `table` (kFighterKeys[f] when not given); later
+// steps win over earlier ones.
 void HandleInput(GameState &game, int f, const KeyInput &keys);
+void HandleInput(GameState &game, int f, const KeyInput &keys, const FighterKeys &table);
 
 // The state step of fighter `f`: moves, draws, strikes and advances its frame. True when the
 // match ends with it (the end of the knock-out).
 bool StepFighter(GameState &game, int f, const KeyInput &keys, MatchActions &actions);
+bool StepFighter(GameState &game, int f, const KeyInput &keys, MatchActions &actions, const FighterKeys &table);
 
 // Moves fighter `f` by `d` pixels (right when positive), or scrolls the background and carries the
 // other fighter when `f` stands in the edge zone; refused towards the other fighter at a gap of

@@ -5,6 +5,7 @@
 #include "engine/render/fill.h"
 #include "game/pose_frames.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tarn {
@@ -18,7 +19,6 @@ constexpr uint32_t kScreenBits = 16;
 constexpr uint32_t kSurfaceFlags = DISPLAY_SYSTEM_MEMORY | DISPLAY_WAIT_VERTICAL_BLANK;
 constexpr uint32_t kFramesPerSecond = 30;
 constexpr int32_t kMusicVolume = 32;
-constexpr int16_t kEffectVolume = 64;
 constexpr const char *kBankFiles[2] = { "GRUNDA.SPR", "GRUNDAB.SPR" };
 
 // The engine behind the rules: each fighter draws with its own bank; collisions are asked of
@@ -35,7 +35,7 @@ public:
     }
     void PlayEffect(int32_t effect, int32_t panning) override
     {
-        PlaySoundEffect(game.sound, game.sfxBank.get(), effect, static_cast<uint16_t>(panning), kEffectVolume);
+        PlaySoundEffect(game.sound, game.sfxBank.get(), effect, static_cast<uint16_t>(panning), game.effectsVolume);
     }
     bool FightersTouch(const GameState &state) override
     {
@@ -74,7 +74,9 @@ void Game::StartUp(GameContext &context)
     SoundInit(sound, platform.Audio(), platform.GetSystem());
     sfxBank = LoadSoundEffects(sound, DataFilePath(context.dataDir, "SFX.DAT"));
     LoadMusic(sound, DataFilePath(context.dataDir, "TEMA1.XM"));
-    SetMusicVolume(sound, kMusicVolume);
+    musicVolume = context.musicVolume ? context.musicVolume->load() : kMusicVolume;
+    effectsVolume = static_cast<int16_t>(std::clamp(context.effectsVolume, 0, 64));
+    SetMusicVolume(sound, musicVolume);
     SetVideoMode(display, kScreenWidth, kScreenHeight, kScreenBits);
     CreateDisplaySurfaces(display, kSurfaceFlags, nullptr, nullptr);
     for (int f = 0; f < 2; ++f)
@@ -109,6 +111,7 @@ void Game::ReportStartUp(const GameContext &context) const
 
 bool Game::PlayFrame(GameContext &context)
 {
+    FollowMusicVolume(context);
     // No key works while the music is in its first song position; without music (-1) the keys
     // are read from the first frame.
     int32_t position = -1, row = -1;
@@ -125,10 +128,10 @@ bool Game::PlayFrame(GameContext &context)
     EngineActions actions(*this);
     for (int f = 0; f < 2; ++f) {
         if (!IsBusy(state.fighters[f].state))
-            HandleInput(state, f, context.keys);
+            HandleInput(state, f, context.keys, context.fighterKeys[f]);
         if (f == 0)
             banks[0].DrawFrame(display, kBackgroundSprite, state.scrollX, 0, 0);
-        if (StepFighter(state, f, context.keys, actions)) {
+        if (StepFighter(state, f, context.keys, actions, context.fighterKeys[f])) {
             matchEnd = MatchEnd::KnockOut;
             return false; // the knock-out is over; this frame is not shown
         }
@@ -157,6 +160,7 @@ void Game::DrawHealthBars()
 void Game::WaitForEscape(GameContext &context)
 {
     for (;;) {
+        FollowMusicVolume(context);
         context.keys.Poll();
         if (EscapeDown(context) || context.stopRequested.load())
             return;
@@ -173,6 +177,18 @@ void Game::ShutDown(GameContext &context)
     SoundShutdown(sound);
     SetNormalMode(display, &context.platform.GetWindow());
     tarn::ShutdownDisplay(display);
+}
+
+// The volume keys work on the main thread; the game thread owns the sound and sets it.
+void Game::FollowMusicVolume(const GameContext &context)
+{
+    if (!context.musicVolume)
+        return;
+    const int32_t wanted = context.musicVolume->load(std::memory_order_relaxed);
+    if (wanted != musicVolume) {
+        musicVolume = wanted;
+        SetMusicVolume(sound, musicVolume);
+    }
 }
 
 void Game::ShutdownDisplay() { tarn::ShutdownDisplay(display); }

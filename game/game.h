@@ -22,6 +22,11 @@ struct GameContext {
     const std::atomic<bool> &stopRequested;
     // Folder the data files are read from.
     std::string dataDir;
+    // The player's settings: the keys of both fighters, and the volumes (0..64). The music volume
+    // may change while the game runs (the volume keys); the game follows it from frame to frame.
+    const FighterKeys *fighterKeys = kFighterKeys;
+    const std::atomic<int32_t> *musicVolume = nullptr; // null: the game's own
+    int32_t effectsVolume = 64;
 };
 
 class Game {
@@ -39,6 +44,7 @@ public:
     std::unique_ptr<SfxBank> sfxBank;
     SpriteBank banks[2];
     GameState state;
+    int16_t effectsVolume = 64; // the volume effects play at
     // Frames played so far (for the headless tests).
     uint64_t framesPlayed = 0;
     // How the match loop ended, for the run's summary.
@@ -53,6 +59,9 @@ private:
     void DrawHealthBars();
     void WaitForEscape(GameContext &context);
     void ShutDown(GameContext &context);
+    void FollowMusicVolume(const GameContext &context);
+
+    int32_t musicVolume = 0; // as last set
 };
 
 } // namespace tarn

@@ -13,8 +13,20 @@
 
 namespace tarn {
 
+// The scan codes a gamepad plays as: its four directions and its A and B buttons.
+struct PadCodes {
+    uint8_t up, left, right, down, a, b;
+};
+
 struct PlatformOptions {
     bool windowed = false;
+    // Pad 1 plays fighter 1's keys and pad 2 fighter 2's (the classic ones unless the settings
+    // change them).
+    PadCodes pads[2] = { { kDikNumpad8, kDikNumpad4, kDikNumpad6, kDikNumpad2, kDikInsert, kDikDelete },
+        { kDikW, kDikA, kDikD, kDikS, kDikTab, kDikCapital } };
+    // The picture at this whole multiple of 320 x 240 (the largest that fits when it does not),
+    // or 0: the largest that fits.
+    int scale = 0;
 };
 
 class Platform {

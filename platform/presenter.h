@@ -52,6 +52,9 @@ public:
     // Game thread: the frame on screen stays there for one more frame period (the game has
     // nothing new to show). Screens need not do anything; the headless presenter counts it.
     virtual void Hold() { }
+    // Main thread: shows `level` of `maximum` as a small bar over the picture for about a second
+    // (the music volume after a volume key). Screens need not show it; the frames never hold it.
+    virtual void ShowLevel(int /*level*/, int /*maximum*/) { }
 };
 
 } // namespace tarn

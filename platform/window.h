@@ -42,7 +42,13 @@ constexpr uint32_t kVkInsert = 45;
 constexpr uint32_t kVkDelete = 46;
 constexpr uint32_t kVkF1 = 112; // F1..F12 are consecutive
 constexpr uint32_t kVkF10 = 121;
+constexpr uint32_t kVkF11 = 122;
 constexpr uint32_t kVkF12 = 123;
+// The volume keys: '+' and '-' on the keypad and on the main block.
+constexpr uint32_t kVkAdd = 0x6B;
+constexpr uint32_t kVkSubtract = 0x6D;
+constexpr uint32_t kVkOemPlus = 0xBB;
+constexpr uint32_t kVkOemMinus = 0xBD;
 
 // Mouse key-state bits of a message's wParam.
 constexpr uint32_t kMkLButton = 1;
@@ -73,6 +79,9 @@ public:
     virtual void PostMessage(const WindowMessage &message) = 0;
     // The cursor position in client pixels at start-up.
     virtual void CursorPosition(int &x, int &y) = 0;
+    // Main thread: shows the game on the whole screen or in a window; false when this window
+    // cannot (nothing changes then).
+    virtual bool SetFullscreen(bool /*fullscreen*/) { return false; }
 };
 
 } // namespace tarn

@@ -93,6 +93,15 @@ uint32_t VirtualKeyFromSdl(SDL_Keycode key)
         return kVkInsert;
     case SDLK_DELETE:
         return kVkDelete;
+    case SDLK_KP_PLUS:
+        return kVkAdd;
+    case SDLK_KP_MINUS:
+        return kVkSubtract;
+    case SDLK_PLUS:
+    case SDLK_EQUALS: // '+' is shifted '=' on many layouts; the key alone is enough
+        return kVkOemPlus;
+    case SDLK_MINUS:
+        return kVkOemMinus;
     default:
         break;
     }

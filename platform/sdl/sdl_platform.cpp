@@ -7,7 +7,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -27,6 +29,8 @@ constexpr int kLogicalWidth = 320;
 // The picture was made for a 4:3 screen: 200 rows fill the height of 240 square pixels.
 constexpr int kAspectHeight = 240;
 constexpr int kStickThreshold = 16000;
+// A window's picture, unless the settings choose another size: three times 320 x 240.
+constexpr int kWindowScale = 3;
 // Where to go when there is nothing to show the game on.
 constexpr const char *kNoScreenHint = "; to watch the game without a screen try --headless --demo";
 
@@ -157,7 +161,10 @@ private:
     int cursorCount = 0;
 };
 
-enum WakeCode : Sint32 { kWakeMessage = 1, kWakeFrame = 2 };
+enum WakeCode : Sint32 { kWakeMessage = 1, kWakeFrame = 2, kWakeRedraw = 3 };
+
+// How long a level bar stays on screen.
+constexpr Uint32 kLevelShownMs = 1000;
 
 class SdlPlatform;
 
@@ -166,10 +173,12 @@ class SdlPlatform;
 // screen shows 16-bit modes only, in 5-6-5 (the streaming texture's layout).
 class SdlPresenter final : public Presenter {
 public:
-    explicit SdlPresenter(Uint32 wakeEvent)
-        : wakeEvent(wakeEvent)
+    SdlPresenter(SdlPlatform &platform, Uint32 wakeEvent)
+        : platform(platform)
+        , wakeEvent(wakeEvent)
     {
     }
+    void ShowLevel(int level, int maximum) override;
     void Present(const FrameView &frame) override
     {
         if (frame.bitsPerPixel != 16)
@@ -230,6 +239,7 @@ public:
     }
 
 private:
+    SdlPlatform &platform;
     Uint32 wakeEvent;
     std::mutex mutex;
     std::vector<uint8_t> pending;
@@ -249,6 +259,7 @@ public:
     WindowMessage WaitMessage() override;
     void PostMessage(const WindowMessage &message) override;
     void CursorPosition(int &x, int &y) override { SDL_GetMouseState(&x, &y); }
+    bool SetFullscreen(bool fullscreen) override;
 
     Uint32 wakeEvent = 0;
 
@@ -290,6 +301,8 @@ public:
 
     void ShowPendingFrame();
     void Redraw();
+    bool SetFullscreen(bool fullscreen);
+    void ShowLevel(int level, int maximum);
     void HandleKey(const SDL_KeyboardEvent &key);
     void HandlePadAdded(int joystickIndex);
     void HandlePadRemoved(SDL_JoystickID id);
@@ -298,6 +311,8 @@ public:
 
 private:
     int PadSlot(SDL_JoystickID id) const;
+    uint8_t PadButtonCode(int slot, SDL_GameControllerButton button) const;
+    void DrawLevel(const SDL_Rect &picture);
     void UpdatePadDirections(int slot);
 
     PlatformOptions options;
@@ -319,6 +334,9 @@ private:
     // d-pad and stick of each pad, each as up/left/right/down
     bool padDpad[2][4] = {};
     bool padStick[2][4] = {};
+    // The level bar: what it shows and until when (SDL ticks).
+    int level = 0, levelMaximum = 0;
+    Uint32 levelUntil = 0;
 };
 
 bool SdlPlatform::CreateWindow(const char *title, const char *className, std::string &error)
@@ -328,7 +346,7 @@ bool SdlPlatform::CreateWindow(const char *title, const char *className, std::st
     // The shell turns the screen saver off and back on itself.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_TIMER) != 0) {
         error = std::string("no video device could be opened (SDL: ") + SDL_GetError() + ")" + kNoScreenHint;
         return false;
     }
@@ -340,8 +358,9 @@ bool SdlPlatform::CreateWindow(const char *title, const char *className, std::st
         return false;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE;
+    const int windowScale = options.scale > 0 ? options.scale : kWindowScale;
     SDL_Rect place { static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
-        kLogicalWidth * 3, kAspectHeight * 3 };
+        kLogicalWidth * windowScale, kAspectHeight * windowScale };
     if (!options.windowed) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         // Made at the desktop's size from the start: without a window manager (a bare X
@@ -359,7 +378,7 @@ bool SdlPlatform::CreateWindow(const char *title, const char *className, std::st
         return false;
     }
     window.wakeEvent = SDL_RegisterEvents(1);
-    presenter = std::make_unique<SdlPresenter>(window.wakeEvent);
+    presenter = std::make_unique<SdlPresenter>(*this, window.wakeEvent);
     SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer.get());
     SDL_RenderPresent(renderer.get());
@@ -385,8 +404,8 @@ void SdlPlatform::ShowPendingFrame()
     Redraw();
 }
 
-// The largest whole multiple of 320 x 240 that fits, centred on black; below that size the
-// picture is shrunk to fit with its shape kept.
+// The largest whole multiple of 320 x 240 that fits (or the chosen one, when it fits), centred on
+// black; below that size the picture is shrunk to fit with its shape kept.
 void SdlPlatform::Redraw()
 {
     int outW = 0, outH = 0;
@@ -395,6 +414,8 @@ void SdlPlatform::Redraw()
     SDL_RenderClear(renderer.get());
     if (texture && outW > 0 && outH > 0) {
         int scale = std::min(outW / kLogicalWidth, outH / kAspectHeight);
+        if (options.scale > 0 && options.scale < scale)
+            scale = options.scale;
         SDL_Rect dest;
         if (scale >= 1) {
             dest.w = kLogicalWidth * scale;
@@ -409,13 +430,76 @@ void SdlPlatform::Redraw()
         dest.x = (outW - dest.w) / 2;
         dest.y = (outH - dest.h) / 2;
         SDL_RenderCopy(renderer.get(), texture.get(), nullptr, &dest);
+        if (!SDL_TICKS_PASSED(SDL_GetTicks(), levelUntil))
+            DrawLevel(dest);
     }
     SDL_RenderPresent(renderer.get());
+}
+
+// A white frame in the picture's top left corner, filled in yellow up to the level.
+void SdlPlatform::DrawLevel(const SDL_Rect &picture)
+{
+    if (levelMaximum <= 0)
+        return;
+    const SDL_Rect frame { picture.x + picture.w / 32, picture.y + picture.h / 24, picture.w / 4,
+        std::max(4, picture.h / 30) };
+    const SDL_Rect filled { frame.x + 1, frame.y + 1, (frame.w - 2) * level / levelMaximum, frame.h - 2 };
+    SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
+    SDL_RenderFillRect(renderer.get(), &frame);
+    SDL_SetRenderDrawColor(renderer.get(), 255, 220, 0, 255);
+    SDL_RenderFillRect(renderer.get(), &filled);
+    SDL_SetRenderDrawColor(renderer.get(), 255, 255, 255, 255);
+    SDL_RenderDrawRect(renderer.get(), &frame);
+}
+
+Uint32 PushRedraw(Uint32 /*interval*/, void *wakeEvent)
+{
+    SDL_Event event {};
+    event.type = static_cast<Uint32>(reinterpret_cast<uintptr_t>(wakeEvent));
+    event.user.code = kWakeRedraw;
+    SDL_PushEvent(&event);
+    return 0;
+}
+
+// The bar goes again at the first redraw after its second, even when no frame comes (the wait
+// after a knock-out shows none).
+void SdlPlatform::ShowLevel(int newLevel, int maximum)
+{
+    level = std::clamp(newLevel, 0, maximum);
+    levelMaximum = maximum;
+    levelUntil = SDL_GetTicks() + kLevelShownMs;
+    Redraw();
+    SDL_AddTimer(kLevelShownMs + 20, PushRedraw, reinterpret_cast<void *>(static_cast<uintptr_t>(window.wakeEvent)));
+}
+
+// Back in a window, it gets the chosen size again (it was made at the desktop's size for full
+// screen) and the middle of the screen.
+bool SdlPlatform::SetFullscreen(bool fullscreen)
+{
+    if (!sdlWindow || SDL_SetWindowFullscreen(sdlWindow.get(), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        return false;
+    if (!fullscreen) {
+        const int windowScale = options.scale > 0 ? options.scale : kWindowScale;
+        SDL_SetWindowSize(sdlWindow.get(), kLogicalWidth * windowScale, kAspectHeight * windowScale);
+        SDL_SetWindowPosition(sdlWindow.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    Redraw();
+    return true;
 }
 
 void SdlPlatform::HandleKey(const SDL_KeyboardEvent &key)
 {
     snapshot.SetKeyboard(ScanCodeFromSdl(key.keysym.scancode), key.state == SDL_PRESSED);
+}
+
+// A and B play the pad's fighter's attack keys, whatever they are; Start is Escape.
+uint8_t SdlPlatform::PadButtonCode(int slot, SDL_GameControllerButton button) const
+{
+    if (button == SDL_CONTROLLER_BUTTON_A)
+        return options.pads[slot].a;
+    if (button == SDL_CONTROLLER_BUTTON_B)
+        return options.pads[slot].b;
+    return ScanCodeFromPadButton(slot, button);
 }
 
 int SdlPlatform::PadSlot(SDL_JoystickID id) const
@@ -449,12 +533,12 @@ void SdlPlatform::HandlePadRemoved(SDL_JoystickID id)
         padDpad[slot][i] = padStick[slot][i] = false;
     UpdatePadDirections(slot);
     for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
-        snapshot.SetPad(ScanCodeFromPadButton(slot, static_cast<SDL_GameControllerButton>(b)), false);
+        snapshot.SetPad(PadButtonCode(slot, static_cast<SDL_GameControllerButton>(b)), false);
 }
 
 void SdlPlatform::UpdatePadDirections(int slot)
 {
-    const PadDirections codes = PadDirectionCodes(slot);
+    const PadCodes &codes = options.pads[slot];
     const uint8_t order[4] = { codes.up, codes.left, codes.right, codes.down };
     for (int i = 0; i < 4; ++i)
         snapshot.SetPad(order[i], padDpad[slot][i] || padStick[slot][i]);
@@ -488,7 +572,14 @@ void SdlPlatform::HandlePadButton(const SDL_ControllerButtonEvent &button)
         UpdatePadDirections(slot);
         return;
     }
-    snapshot.SetPad(ScanCodeFromPadButton(slot, static_cast<SDL_GameControllerButton>(button.button)), down);
+    // The shoulder buttons are the volume keys.
+    if (button.button == SDL_CONTROLLER_BUTTON_LEFTSHOULDER || button.button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) {
+        if (down)
+            window.PostMessage(
+                { Msg::KeyDown, button.button == SDL_CONTROLLER_BUTTON_LEFTSHOULDER ? kVkSubtract : kVkAdd, 0 });
+        return;
+    }
+    snapshot.SetPad(PadButtonCode(slot, static_cast<SDL_GameControllerButton>(button.button)), down);
 }
 
 void SdlPlatform::HandlePadAxis(const SDL_ControllerAxisEvent &axis)
@@ -606,6 +697,8 @@ bool SdlWindow::Translate(const SDL_Event &event, WindowMessage &message)
     default:
         if (event.type == wakeEvent && event.user.code == kWakeFrame)
             platform.ShowPendingFrame();
+        else if (event.type == wakeEvent && event.user.code == kWakeRedraw)
+            platform.Redraw();
         return false;
     }
 }
@@ -629,6 +722,10 @@ WindowMessage SdlWindow::WaitMessage()
             return message;
     }
 }
+
+bool SdlWindow::SetFullscreen(bool fullscreen) { return platform.SetFullscreen(fullscreen); }
+
+void SdlPresenter::ShowLevel(int level, int maximum) { platform.ShowLevel(level, maximum); }
 
 void SdlWindow::PostMessage(const WindowMessage &message)
 {

@@ -47,7 +47,7 @@ TEST(Options, RefusedCommandLinesSayWhy)
         std::vector<std::string> args;
         const char *message;
     } cases[] = {
-        { { "--fullscreen" }, "unknown option '--fullscreen'" },
+        { { "--full-screen" }, "unknown option '--full-screen'" },
         { { "--data" }, "option '--data' needs a value" },
         { { "--data", "/nonexistent/tarnholme" }, "data folder '/nonexistent/tarnholme' does not exist" },
         { { "--keys", "k.txt" }, "--keys needs --headless" },

@@ -148,6 +148,33 @@ TEST_F(ShellFixture, F12WritesAScreenshotAndPushesItsCode)
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(ShellFixture, VolumeKeysStepTheMusicVolumeWithinItsRange)
+{
+    const struct {
+        uint32_t virtualKey;
+        int presses;
+        int32_t volume;
+    } steps[] = {
+        { kVkAdd, 1, 32 + kVolumeStep },
+        { kVkOemPlus, 20, kMaxMusicVolume },
+        { kVkSubtract, 2, kMaxMusicVolume - 2 * kVolumeStep },
+        { kVkOemMinus, 30, 0 },
+        { kVkOemPlus, 1, kVolumeStep },
+    };
+    for (const auto &step : steps) {
+        for (int i = 0; i < step.presses; ++i)
+            shell.WindowProcedure({ Msg::KeyDown, step.virtualKey, 1 });
+        EXPECT_EQ(shell.musicVolume.load(), step.volume) << step.virtualKey;
+    }
+}
+
+// The headless window cannot switch: the setting stays what the screen shows.
+TEST_F(ShellFixture, F11KeepsTheScreenSettingWhenTheWindowCannotSwitch)
+{
+    shell.WindowProcedure({ Msg::KeyDown, kVkF11, 1 });
+    EXPECT_TRUE(shell.fullscreen);
+}
+
 TEST_F(ShellFixture, ScreenSaverThatWasOffIsLeftAlone)
 {
     for (bool queryFails : { false, true }) {

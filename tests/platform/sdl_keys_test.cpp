@@ -1,4 +1,5 @@
 // sdl_keys_test.cpp -- SDL keys and gamepads land on the scan codes the game reads
+#include "app/key_names.h"
 #include "platform/keyboard.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/window.h"
@@ -33,6 +34,24 @@ TEST(SdlKeys, VirtualKeysForTheWindowProcedure)
     EXPECT_EQ(VirtualKeyFromSdl(SDLK_F12), kVkF12);
     EXPECT_EQ(VirtualKeyFromSdl(SDLK_PAGEUP), kVkPrior);
     EXPECT_EQ(VirtualKeyFromSdl(SDLK_a), 0u);
+    // F11 and the volume keys, '+' also unshifted ('=') where it shares a key
+    EXPECT_EQ(VirtualKeyFromSdl(SDLK_F11), kVkF11);
+    EXPECT_EQ(VirtualKeyFromSdl(SDLK_MINUS), kVkOemMinus);
+    EXPECT_EQ(VirtualKeyFromSdl(SDLK_KP_MINUS), kVkSubtract);
+    EXPECT_EQ(VirtualKeyFromSdl(SDLK_PLUS), kVkOemPlus);
+    EXPECT_EQ(VirtualKeyFromSdl(SDLK_EQUALS), kVkOemPlus);
+    EXPECT_EQ(VirtualKeyFromSdl(SDLK_KP_PLUS), kVkAdd);
+}
+
+// A key the settings file names is one the keyboard can deliver.
+TEST(SdlKeys, EveryNamedKeyComesFromAnSdlKey)
+{
+    for (const KeyName &key : KeyNames()) {
+        bool found = false;
+        for (int sdl = 0; sdl < SDL_NUM_SCANCODES && !found; ++sdl)
+            found = ScanCodeFromSdl(static_cast<SDL_Scancode>(sdl)) == key.code;
+        EXPECT_TRUE(found) << key.name;
+    }
 }
 
 TEST(SdlKeys, EachPadDrivesOneFightersKeys)

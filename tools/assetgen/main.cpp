@@ -1,6 +1,7 @@
 // main.cpp -- assetgen: writes the game's data files into a folder, and a contact sheet on request
 #include "tools/assetgen/contact_sheet.h"
 #include "tools/assetgen/game_data.h"
+#include "tools/assetgen/icon.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -16,7 +17,8 @@ bool WriteFile(const std::string &path, const std::vector<uint8_t> &bytes)
     return static_cast<bool>(out);
 }
 
-constexpr const char *kHelp = R"(usage: assetgen OUTDIR [--sheet FILE.bmp]
+constexpr const char *kHelp = R"(usage: assetgen OUTDIR [--sheet FILE.bmp] [--icons DIR]
+       assetgen --icons DIR
 
 Writes the game's data into OUTDIR (made when missing): GRUNDA.SPR, GRUNDAB.SPR with their .PAL
 files, the scene GRUNDA.GIF, TEMA1.XM, SFX.DAT and the demo fight DEMO.KEYS.
@@ -40,17 +42,17 @@ int Usage(const std::string &problem)
 int main(int argc, char **argv)
 {
     using namespace tarn::assetgen;
-    std::string folder, sheet;
+    std::string folder, sheet, icons;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kHelp, stdout);
             return 0;
         }
-        if (arg == "--sheet") {
+        if (arg == "--sheet" || arg == "--icons") {
             if (i + 1 == argc)
-                return Usage("--sheet needs a file name");
-            sheet = argv[++i];
+                return Usage(arg + (arg == "--sheet" ? " needs a file name" : " needs a folder"));
+            (arg == "--sheet" ? sheet : icons) = argv[++i];
         } else if (arg.size() > 1 && arg[0] == '-') {
             // Anything else that looks like an option is one we do not know, never a folder name.
             return Usage("unknown option '" + arg + "'");
@@ -59,6 +61,19 @@ int main(int argc, char **argv)
         } else {
             return Usage("one output folder only ('" + folder + "' and '" + arg + "')");
         }
+    }
+    if (!icons.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(icons, ignored);
+        for (int size : kIconSizes) {
+            const std::string path = icons + "/tarnholme-" + std::to_string(size) + ".png";
+            if (!WriteFile(path, tarn::EncodePng(DrawIcon(size)))) {
+                std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
+                return 1;
+            }
+        }
+        if (folder.empty())
+            return 0;
     }
     if (folder.empty())
         return Usage("no output folder");

@@ -1,0 +1,55 @@
+// settings.h -- the player's settings file: each fighter's keys, the volumes, the screen
+#pragma once
+
+#include "game/fighter.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tarn {
+
+struct Options;
+
+struct Settings {
+    FighterKeys keys[2] = { kFighterKeys[0], kFighterKeys[1] };
+    int32_t musicVolume = 32; // 0..64
+    int32_t effectsVolume = 64; // 0..64
+    bool fullscreen = true;
+    int32_t scale = 0; // a whole multiple of 320 x 240, or 0: the largest that fits
+};
+
+constexpr int32_t kMaxVolume = 64;
+constexpr int32_t kMaxScale = 16;
+
+// $XDG_CONFIG_HOME/tarnholme/settings.ini, with ~/.config for an unset or empty XDG_CONFIG_HOME;
+// empty when neither variable is set.
+std::string DefaultSettingsPath(const char *xdgConfigHome, const char *home);
+
+// Reads settings text over `settings`. A line that cannot be read leaves its setting as it was and
+// adds "line N: reason" to `problems`.
+void ParseSettings(std::string_view text, Settings &settings, std::vector<std::string> &problems);
+
+// The file a first start writes: every setting with its value and a comment saying what it takes.
+std::string SettingsText(const Settings &settings);
+
+// Reads the settings file at `path` over `settings`; a missing file is written with
+// SettingsText(settings) first, quietly. Every line in `messages` is one for the player (a line not
+// read and why, a file that could not be read or written); the settings always stay usable.
+void LoadSettingsFile(const std::string &path, Settings &settings, std::vector<std::string> &messages);
+
+// `text` with the value of each `key` replaced (or, for a key not in it, appended); every other
+// line, comment and unreadable line stays as it was.
+std::string UpdateSettingsText(std::string_view text, const std::vector<std::pair<std::string, std::string>> &values);
+
+// Writes those of the values the player changes while the game runs (the music volume and the
+// screen) that differ between `before` and `after` into the file at `path`, leaving the rest of it
+// alone; false with `error` set when it cannot.
+bool SaveChangedSettings(const std::string &path, const Settings &before, const Settings &after, std::string &error);
+
+// The command line wins over the file.
+void ApplyOptions(const Options &options, Settings &settings);
+
+} // namespace tarn
