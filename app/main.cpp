@@ -10,6 +10,10 @@
 #if TARN_WITH_SDL
 #include "platform/sdl/sdl_platform.h"
 #endif
+#if TARN_WITH_WEB
+#include "platform/web/web_headless_view.h"
+#include "platform/web/web_platform.h"
+#endif
 
 #include "engine/music/sound_calls.h"
 #include "game/computer_player.h"
@@ -47,6 +51,9 @@ std::unique_ptr<tarn::Platform> MakePlatform(
             static_cast<uint8_t>(keys.attack2) };
     }
     return tarn::MakeSdlPlatform(platformOptions);
+#elif TARN_WITH_WEB
+    (void)settings; // the page has its one size and the default keys
+    return tarn::MakeWebPlatform(tarn::PlatformOptions {});
 #else
     (void)settings;
     error = "this build has no screen backend; run with --headless";
@@ -304,6 +311,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
         return 2;
     }
+#if TARN_WITH_WEB
+    std::unique_ptr<tarn::WebPresenter> pageScreen;
+#endif
     std::optional<tarn::HeadlessRun> headlessRun;
     if (options.headless) {
         headlessRun.emplace(static_cast<tarn::HeadlessPlatform &>(*platform), options);
@@ -312,6 +322,10 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
             return 1;
         }
+#if TARN_WITH_WEB
+        // The page shows a virtual-time run as it goes.
+        pageScreen = tarn::ShowOnPage(static_cast<tarn::HeadlessPlatform &>(*platform).presenter);
+#endif
     }
     int result = shell.Run();
     // What the player changed while playing (F11, the volume keys) is kept for the next start.

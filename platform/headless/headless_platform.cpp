@@ -143,6 +143,13 @@ HeadlessPresenter::Frame HeadlessPresenter::LastFrame() const
     return last;
 }
 
+void HeadlessPresenter::ReadLastFrame(const std::function<void(const FrameView &)> &reader) const
+{
+    std::lock_guard lock(mutex);
+    if (!last.pixels.empty())
+        reader(last.View());
+}
+
 uint32_t HeadlessPresenter::Frame::PixelAt(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width || y >= height)

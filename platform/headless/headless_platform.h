@@ -100,6 +100,9 @@ public:
         FrameView View() const;
     };
     Frame LastFrame() const;
+    // Calls `reader` with a view of the last presented frame (none before the first), under the
+    // presenter's lock: a look without a copy.
+    void ReadLastFrame(const std::function<void(const FrameView &)> &reader) const;
 
     // Called on the presenting thread after each frame, shown or held, with the number of frames
     // so far; set before the game starts.

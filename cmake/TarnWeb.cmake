@@ -1,0 +1,26 @@
+# TarnWeb.cmake -- the browser build's flags (emscripten): threads as on the desktop, main() on a worker
+include_guard(GLOBAL)
+
+# The engine's streaming thread and the shell's game thread stay threads: every object is built for
+# shared memory and atomics.
+add_compile_options(-pthread)
+add_link_options(-pthread)
+
+set(_tarn_web_exports _main _malloc _tarn_web_key _tarn_web_release_keys _tarn_web_pad _tarn_web_frame _tarn_web_audio)
+list(JOIN _tarn_web_exports "," _tarn_web_exports)
+set(TARN_WEB_LINK_OPTIONS
+    # main() runs on a worker, so the game may block and sleep as it does on the desktop while the
+    # page's thread stays free for events, frames and sound.
+    -sPROXY_TO_PTHREAD=1
+    # That worker, the game thread and the sound streaming thread, made ahead so that starting them
+    # never waits for the page.
+    -sPTHREAD_POOL_SIZE=4
+    # Fixed memory: growing shared memory would leave the page's views of it stale.
+    -sINITIAL_MEMORY=64MB
+    -sENVIRONMENT=web,worker
+    -sEXPORTED_FUNCTIONS=${_tarn_web_exports}
+    -sEXPORTED_RUNTIME_METHODS=ccall
+    # The page learns that the program has ended (Escape, or the demo's end) through onExit.
+    -sEXIT_RUNTIME=1
+    # The packed data (tarnholme-data.js) is loaded into the virtual file system before main().
+    -sFORCE_FILESYSTEM=1)

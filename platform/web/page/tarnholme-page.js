@@ -1,0 +1,199 @@
+// tarnholme-page.js -- starts the program on a click, shows its frames, feeds it keys and pads,
+// and plays its sound through Web Audio.
+'use strict';
+
+(function () {
+    const screen = document.getElementById('screen');
+    const context2d = screen.getContext('2d');
+    const startButton = document.getElementById('start');
+    const status = document.getElementById('status');
+    const logBox = document.getElementById('log');
+
+    // What the page saw, for the player's curiosity and for the browser tests.
+    const tarn = (window.tarn = {
+        args: programArguments(new URLSearchParams(location.search)),
+        hashes: [], // "N HASH" lines of a virtual-time run, in order
+        log: [],
+        framesShown: 0,
+        audioCallbacks: 0,
+        audioPeak: 0,
+        exitCode: null,
+        running: false,
+    });
+
+    // The query chooses what to play: ?demo watches the recorded match, ?virtual runs in virtual
+    // time like the desktop's --headless (and logs each frame's hash), ?cpu=N passes --cpu N on to
+    // the program for the computer opponent.
+    function programArguments(query) {
+        const args = ['--data', '/data'];
+        if (query.has('demo')) args.push('--demo');
+        if (query.has('virtual')) args.push('--headless', '--frame-hashes', '/dev/stdout');
+        if (query.has('cpu')) args.push('--cpu', query.get('cpu') || '1');
+        return args;
+    }
+
+    const hashLine = /^\d+ [0-9a-f]{16}$/;
+    function print(line) {
+        if (hashLine.test(line)) {
+            tarn.hashes.push(line);
+            return;
+        }
+        say(line);
+    }
+    function say(line) {
+        tarn.log.push(line);
+        console.log(line);
+        logBox.textContent += line + '\n';
+        logBox.scrollTop = logBox.scrollHeight;
+    }
+
+    // The picture keeps its 4:3 shape (320 x 200 pixels shown as 320 x 240) at the largest whole
+    // multiple that fits the window.
+    function fitScreen() {
+        const scale = Math.max(1, Math.floor(Math.min((window.innerWidth - 24) / 320, (window.innerHeight - 220) / 240)));
+        screen.style.width = 320 * scale + 'px';
+        screen.style.height = 240 * scale + 'px';
+    }
+    window.addEventListener('resize', fitScreen);
+    fitScreen();
+
+    let ready = false;
+    let sizePtr = 0;
+    let image = null;
+
+    function showNewestFrame() {
+        const pixels = Module._tarn_web_frame(sizePtr);
+        if (!pixels) return;
+        const width = Module.HEAP32[sizePtr >> 2], height = Module.HEAP32[(sizePtr >> 2) + 1];
+        if (!image || image.width !== width || image.height !== height) {
+            image = context2d.createImageData(width, height);
+            screen.width = width;
+            screen.height = height;
+        }
+        image.data.set(Module.HEAPU8.subarray(pixels, pixels + width * height * 4));
+        context2d.putImageData(image, 0, 0);
+        ++tarn.framesShown;
+    }
+
+    // Standard-layout pads: buttons 0 (A), 1 (B), 9 (Start), 12-15 (d-pad), axes 0 and 1 (stick).
+    function padBits(pad) {
+        const pressed = (i) => pad.buttons[i] && pad.buttons[i].pressed;
+        const x = pad.axes[0] || 0, y = pad.axes[1] || 0;
+        let bits = 0;
+        if (pressed(12) || y < -0.5) bits |= 1;
+        if (pressed(14) || x < -0.5) bits |= 2;
+        if (pressed(15) || x > 0.5) bits |= 4;
+        if (pressed(13) || y > 0.5) bits |= 8;
+        if (pressed(0)) bits |= 16;
+        if (pressed(1)) bits |= 32;
+        if (pressed(9)) bits |= 64;
+        return bits;
+    }
+    function pollPads() {
+        const pads = navigator.getGamepads ? Array.from(navigator.getGamepads()).filter(Boolean) : [];
+        for (let slot = 0; slot < 2; ++slot) Module._tarn_web_pad(slot, pads[slot] ? padBits(pads[slot]) : 0);
+    }
+
+    function animationFrame() {
+        if (ready && tarn.running) {
+            showNewestFrame();
+            pollPads();
+        }
+        requestAnimationFrame(animationFrame);
+    }
+
+    function key(event, down) {
+        if (!ready || !tarn.running) return;
+        if (Module.ccall('tarn_web_key', 'number', ['string', 'number'], [event.code, down ? 1 : 0]))
+            event.preventDefault();
+    }
+    window.addEventListener('keydown', (event) => key(event, true));
+    window.addEventListener('keyup', (event) => key(event, false));
+    window.addEventListener('blur', () => ready && tarn.running && Module._tarn_web_release_keys());
+
+    // Web Audio pulls the program's sound: each callback asks for the next block, which moves the
+    // play cursor of the program's looping buffer, as a sound card's callback does.
+    let audio = null;
+    function startAudio() {
+        try {
+            audio = new AudioContext({ sampleRate: 44100 });
+        } catch (error) {
+            say('tarnholme: no Web Audio here (' + error + '); playing without sound');
+            return;
+        }
+        const node = audio.createScriptProcessor(1024, 0, 2);
+        node.onaudioprocess = (event) => {
+            ++tarn.audioCallbacks;
+            const out = event.outputBuffer, frames = out.length;
+            const left = out.getChannelData(0), right = out.getChannelData(1);
+            const samples = ready && tarn.running ? Module._tarn_web_audio(frames) : 0;
+            if (!samples) {
+                left.fill(0);
+                right.fill(0);
+                return;
+            }
+            const first = samples >> 2;
+            left.set(Module.HEAPF32.subarray(first, first + frames));
+            right.set(Module.HEAPF32.subarray(first + frames, first + 2 * frames));
+            for (let i = 0; i < frames; i += 64) tarn.audioPeak = Math.max(tarn.audioPeak, Math.abs(left[i]));
+        };
+        node.connect(audio.destination);
+        audio.resume();
+        say('tarnholme: Web Audio at ' + audio.sampleRate + ' Hz');
+    }
+
+    function loadScript(src) {
+        return new Promise((resolve, reject) => {
+            const script = document.createElement('script');
+            script.src = src;
+            script.onload = resolve;
+            script.onerror = () => reject(new Error('cannot load ' + src));
+            document.body.appendChild(script);
+        });
+    }
+
+    async function start() {
+        startButton.disabled = true;
+        startButton.style.display = 'none';
+        status.textContent = 'Loading…';
+        if (!window.crossOriginIsolated) {
+            status.textContent = 'This page needs to be served with cross-origin isolation (scripts/web.sh --serve).';
+            return;
+        }
+        startAudio();
+        window.Module = {
+            arguments: tarn.args,
+            print,
+            printErr: print,
+            // The program asks this on its start: 0 means no sound device.
+            tarnAudioRate: () => (audio ? audio.sampleRate : 0),
+            onRuntimeInitialized() {
+                sizePtr = Module._malloc(8);
+                ready = true;
+                tarn.running = true;
+                status.textContent = tarn.args.includes('--headless')
+                    ? 'Virtual time: as fast as the machine goes, without sound; frame hashes in tarn.hashes'
+                    : tarn.args.includes('--demo') ? 'Demo' : 'Playing';
+            },
+            onExit(code) {
+                tarn.exitCode = code;
+                tarn.running = false;
+                status.textContent = 'The game has ended (exit code ' + code + '). Reload the page to play again.';
+            },
+            onAbort(what) {
+                tarn.running = false;
+                status.textContent = 'The program stopped: ' + what;
+            },
+        };
+        screen.focus();
+        try {
+            await loadScript('tarnholme-data.js');
+            await loadScript('tarnholme.js');
+        } catch (error) {
+            status.textContent = String(error);
+        }
+    }
+
+    startButton.addEventListener('click', start);
+    requestAnimationFrame(animationFrame);
+})();

@@ -1,0 +1,212 @@
+// web_platform.cpp -- the browser backend's window queue, clock, presenter, keyboard and system
+#include "platform/web/web_platform.h"
+
+#include "platform/web/web_keys.h"
+
+#include <emscripten.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace tarn {
+
+WindowMessage WebWindow::WaitMessage()
+{
+    std::unique_lock lock(mutex);
+    ready.wait(lock, [this] { return !queue.empty(); });
+    const WindowMessage message = queue.front();
+    queue.pop_front();
+    return message;
+}
+
+void WebWindow::PostMessage(const WindowMessage &message)
+{
+    {
+        std::lock_guard lock(mutex);
+        queue.push_back(message);
+    }
+    ready.notify_one();
+}
+
+void WebWindow::CursorPosition(int &x, int &y)
+{
+    x = 0;
+    y = 0;
+}
+
+WebClock::WebClock()
+    : startMs(emscripten_get_now())
+{
+}
+
+uint32_t WebClock::NowMs() { return static_cast<uint32_t>(static_cast<uint64_t>(emscripten_get_now() - startMs)); }
+
+// The browser gives no cycle counter; microseconds serve the relative measurements.
+uint64_t WebClock::CycleCounter() { return static_cast<uint64_t>((emscripten_get_now() - startMs) * 1000.0); }
+
+// The game's threads are workers, which may block.
+void WebClock::SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+namespace {
+
+// A channel of `value` under `mask`, scaled to 0..255.
+uint32_t Channel(uint32_t value, uint32_t mask)
+{
+    if (mask == 0)
+        return 0;
+    const uint32_t shift = static_cast<uint32_t>(__builtin_ctz(mask));
+    const uint32_t max = mask >> shift;
+    return ((value & mask) >> shift) * 255u / max;
+}
+
+} // namespace
+
+namespace {
+
+// The page's callbacks find the platform and the screen here: there is one program, hence one
+// platform and one screen, per page.
+std::atomic<WebPlatform *> currentPlatform { nullptr };
+std::atomic<WebPresenter *> currentScreen { nullptr };
+
+} // namespace
+
+WebPresenter::WebPresenter() { currentScreen.store(this); }
+
+WebPresenter::~WebPresenter()
+{
+    WebPresenter *self = this;
+    currentScreen.compare_exchange_strong(self, nullptr);
+}
+
+WebPresenter *CurrentPageScreen() { return currentScreen.load(); }
+
+void WebPresenter::Present(const FrameView &frame)
+{
+    // The game draws 16-bit pixels; other depths are refused by LayoutForDepth.
+    if (frame.bitsPerPixel != 16 || frame.width <= 0 || frame.height <= 0)
+        return;
+    const size_t count = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+    if (spare.pixels.size() != count)
+        spare.pixels.resize(count);
+    spare.width = frame.width;
+    spare.height = frame.height;
+    uint32_t *out = spare.pixels.data();
+    for (int y = 0; y < frame.height; ++y) {
+        const uint8_t *row = frame.pixels + static_cast<ptrdiff_t>(frame.pitch) * y;
+        for (int x = 0; x < frame.width; ++x) {
+            const uint32_t value = static_cast<uint32_t>(row[2 * x] | (row[2 * x + 1] << 8));
+            // ImageData bytes are R, G, B, A in memory: a little-endian word of A B G R.
+            *out++ = Channel(value, frame.redMask) | (Channel(value, frame.greenMask) << 8)
+                | (Channel(value, frame.blueMask) << 16) | 0xFF000000u;
+        }
+    }
+    std::lock_guard lock(mutex);
+    std::swap(spare, newest);
+    ++presented;
+}
+
+bool WebPresenter::LayoutForDepth(uint32_t bitsPerPixel, PixelLayout &layout)
+{
+    if (bitsPerPixel != 16)
+        return false;
+    layout = kLayout565;
+    return true;
+}
+
+bool WebPresenter::WriteScreenshot(const std::string &path, std::string &error)
+{
+    error = "cannot write '" + path + "': the page keeps no files; use the browser's own screenshot";
+    return false;
+}
+
+const uint32_t *WebPresenter::TakeFrame(int &width, int &height)
+{
+    std::lock_guard lock(mutex);
+    if (presented == taken)
+        return nullptr;
+    taken = presented;
+    std::swap(newest, shown);
+    width = shown.width;
+    height = shown.height;
+    return shown.pixels.data();
+}
+
+namespace {
+
+class WebKeyboardSource final : public KeyboardSource {
+public:
+    explicit WebKeyboardSource(const WebKeyboard &driver)
+        : driver(driver)
+    {
+    }
+    bool Acquire() override { return true; }
+    bool ReadState(KeyStates &states) override
+    {
+        driver.ReadInto(states);
+        return true;
+    }
+    void Unacquire() override { }
+
+private:
+    const WebKeyboard &driver;
+};
+
+} // namespace
+
+std::unique_ptr<KeyboardSource> WebKeyboard::CreateDevice() { return std::make_unique<WebKeyboardSource>(*this); }
+
+bool WebKeyboard::SetKey(std::string_view code, bool down)
+{
+    const uint8_t scanCode = ScanCodeFromKeyCode(code);
+    if (scanCode == 0)
+        return false;
+    keys[scanCode].store(down ? 0x80 : 0);
+    return true;
+}
+
+void WebKeyboard::ReleaseKeys()
+{
+    for (auto &key : keys)
+        key.store(0);
+}
+
+void WebKeyboard::SetPad(int pad, uint32_t bits)
+{
+    if (pad == 0 || pad == 1)
+        pads[static_cast<size_t>(pad)].store(bits);
+}
+
+void WebKeyboard::ReadInto(KeyStates &states) const
+{
+    for (size_t i = 0; i < states.size(); ++i)
+        states[i] = keys[i].load();
+    for (int pad = 0; pad < 2; ++pad)
+        for (uint8_t code : PadScanCodes(pad, pads[static_cast<size_t>(pad)].load()).codes)
+            if (code != 0)
+                states[code] = 0x80;
+}
+
+void WebSystem::ShowError(std::string_view caption, std::string_view text)
+{
+    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
+        static_cast<int>(text.size()), text.data());
+}
+
+int WebSystem::ShowCursor(bool show) { return cursorCount += show ? 1 : -1; }
+
+WebPlatform::WebPlatform() { currentPlatform.store(this); }
+
+WebPlatform::~WebPlatform()
+{
+    WebPlatform *self = this;
+    currentPlatform.compare_exchange_strong(self, nullptr);
+}
+
+bool WebPlatform::CreateWindow(const char *, const char *, std::string &) { return true; }
+
+std::unique_ptr<Platform> MakeWebPlatform(const PlatformOptions &) { return std::make_unique<WebPlatform>(); }
+
+WebPlatform *CurrentWebPlatform() { return currentPlatform.load(); }
+
+} // namespace tarn

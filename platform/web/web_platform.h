@@ -1,0 +1,131 @@
+// web_platform.h -- the browser backend: the picture for a canvas, keys and pads from the page,
+// sound pulled by Web Audio, the browser's clock
+#pragma once
+
+#include "platform/platform.h"
+#include "platform/web/web_audio.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace tarn {
+
+// Messages posted by the game thread, taken by the shell's loop on the program's main thread
+// (a worker of the page: the page's own thread never blocks).
+class WebWindow final : public Window {
+public:
+    WindowMessage WaitMessage() override;
+    void PostMessage(const WindowMessage &message) override;
+    void CursorPosition(int &x, int &y) override;
+
+private:
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<WindowMessage> queue;
+};
+
+// Milliseconds and sleeps of the browser's monotonic clock.
+class WebClock final : public Clock {
+public:
+    WebClock();
+    uint32_t NowMs() override;
+    uint64_t CycleCounter() override;
+    void SleepMs(uint32_t ms) override;
+
+private:
+    double startMs = 0;
+};
+
+// Hands frames to the page as RGBA rows: the game thread converts each frame into a spare buffer
+// and swaps it in as the newest; the page takes the newest at its next animation frame. Three
+// buffers, so neither side ever waits for the other beyond a swap.
+class WebPresenter final : public Presenter {
+public:
+    // The newest presenter made is the one the page shows.
+    WebPresenter();
+    ~WebPresenter() override;
+
+    void Present(const FrameView &frame) override;
+    bool LayoutForDepth(uint32_t bitsPerPixel, PixelLayout &layout) override;
+    bool WriteScreenshot(const std::string &path, std::string &error) override;
+
+    // Page thread: the newest frame if it is newer than the last one taken, else null.
+    const uint32_t *TakeFrame(int &width, int &height);
+
+private:
+    struct Rgba {
+        std::vector<uint32_t> pixels;
+        int width = 0;
+        int height = 0;
+    };
+    Rgba spare, newest, shown;
+    std::mutex mutex;
+    uint64_t presented = 0; // under mutex
+    uint64_t taken = 0; // page thread only
+};
+
+// Key states set by the page's key and pad events, read as one snapshot.
+class WebKeyboard final : public KeyboardDriver {
+public:
+    std::unique_ptr<KeyboardSource> CreateDevice() override;
+
+    // Page thread: a key by its KeyboardEvent.code; false when the game has no use for it.
+    bool SetKey(std::string_view code, bool down);
+    // Page thread: every key up (the page lost the focus and will not see the key-ups).
+    void ReleaseKeys();
+    // Page thread: the buttons pad `pad` holds now (PadBits).
+    void SetPad(int pad, uint32_t bits);
+    void ReadInto(KeyStates &states) const;
+
+private:
+    std::array<std::atomic<uint8_t>, 256> keys {};
+    std::array<std::atomic<uint32_t>, 2> pads {};
+};
+
+class WebSystem final : public System {
+public:
+    void ShowError(std::string_view caption, std::string_view text) override;
+    bool CpuHasTimeStampCounter() override { return true; }
+    bool GetScreenSaverActive(bool &) override { return false; }
+    void SetScreenSaverActive(bool) override { }
+    int ShowCursor(bool show) override;
+    void RaiseThreadPriority() override { }
+
+private:
+    std::atomic<int> cursorCount { 0 };
+};
+
+class WebPlatform final : public Platform {
+public:
+    WebPlatform();
+    ~WebPlatform() override;
+    bool CreateWindow(const char *title, const char *className, std::string &error) override;
+    Window &GetWindow() override { return window; }
+    KeyboardDriver &Keyboard() override { return keyboard; }
+    Clock &GetClock() override { return clock; }
+    System &GetSystem() override { return system; }
+    Presenter &GetPresenter() override { return presenter; }
+    AudioDevice &Audio() override { return audio; }
+    const char *Name() const override { return "web"; }
+
+    WebWindow window;
+    WebClock clock;
+    WebPresenter presenter;
+    WebKeyboard keyboard;
+    WebSystem system;
+    WebAudioDevice audio;
+};
+
+// The page talks to the one platform of the running program (web_exports.cpp); the program makes
+// it at start-up.
+std::unique_ptr<Platform> MakeWebPlatform(const PlatformOptions &options);
+WebPlatform *CurrentWebPlatform();
+// The presenter whose frames the page shows.
+WebPresenter *CurrentPageScreen();
+
+} // namespace tarn
