@@ -1,6 +1,7 @@
 // game.cpp -- the game loop: start-up, one frame at a time, the wait after the match, shutdown
 #include "game/game.h"
 
+#include "engine/music/sound_calls.h"
 #include "engine/render/fill.h"
 #include "game/engine_actions.h"
 #include "game/match_frame.h"

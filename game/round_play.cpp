@@ -1,5 +1,6 @@
 // round_play.cpp -- rounds around the classic match: announce, fight against the clock, hold the
 // round's end, name the winner, and start again
+#include "engine/music/sound_calls.h"
 #include "game/banner_text.h"
 #include "game/engine_actions.h"
 #include "game/font_layout.h"
