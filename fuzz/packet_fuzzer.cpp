@@ -12,7 +12,7 @@
 namespace {
 
 // The rules without banks: nothing is drawn, fighters never touch.
-class QuietRules final : public tarn::MatchRules, private tarn::MatchActions {
+class QuietRules final : public tarn::FrameRules, private tarn::MatchActions {
 public:
     bool Step(tarn::GameState &state, const uint8_t buttons[2], bool) override
     {

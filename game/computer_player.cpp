@@ -27,9 +27,8 @@ constexpr Level kLevels[3] = {
 // clang-format on
 
 constexpr int32_t kPunchStrikeIndex = 10, kKickStrikeIndex = 8;
-constexpr int32_t kPunchSprite = 31, kKickSprite = 26;
+constexpr int32_t kPunchSprite = 31;
 constexpr int32_t kHitFrames = 16;
-constexpr int32_t kStepSize = 5;
 constexpr int32_t kStandingSprite = 9;
 // Reach when both stand: the gap between left edges up to which a blow lands.
 constexpr int32_t kStandingReach = 46;

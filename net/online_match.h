@@ -16,7 +16,7 @@ namespace tarn {
 // are drawn and sounded; replayed frames go through CollisionActions and are neither. A sound
 // effect plays when its frame is first played: a correction that removes it cannot take it back,
 // and one that brings an effect into an already-shown frame does not play it late.
-class OnlineMatch final : public MatchDriver, private MatchRules {
+class OnlineMatch final : public MatchDriver, private FrameRules {
 public:
     OnlineMatch(Transport &transport, const SessionConfig &config, bool realTime);
 

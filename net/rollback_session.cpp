@@ -15,7 +15,7 @@ constexpr uint32_t kWindow = 64;
 constexpr uint32_t kSyncWaitSpacing = 10;
 } // namespace
 
-RollbackSession::RollbackSession(const SessionConfig &config, Transport &transport, MatchRules &rules)
+RollbackSession::RollbackSession(const SessionConfig &config, Transport &transport, FrameRules &rules)
     : config(config)
     , transport(transport)
     , rules(rules)

@@ -12,9 +12,9 @@
 namespace tarn {
 
 // The rules of one frame for the session: the two fighters' buttons in, the state stepped.
-class MatchRules {
+class FrameRules {
 public:
-    virtual ~MatchRules() = default;
+    virtual ~FrameRules() = default;
     // Plays one frame on `state`. `shown` is false for a replayed frame, which must draw and sound
     // nothing. True when the match ends in this frame.
     virtual bool Step(GameState &state, const uint8_t buttons[2], bool shown) = 0;
@@ -53,7 +53,7 @@ class RollbackSession {
 public:
     static constexpr uint32_t kMaxRollback = 8;
 
-    RollbackSession(const SessionConfig &config, Transport &transport, MatchRules &rules);
+    RollbackSession(const SessionConfig &config, Transport &transport, FrameRules &rules);
 
     // One shown frame: reads the peer's packets, rolls back and replays when a prediction was
     // wrong, then plays the next frame with `localButtons` (taking effect after the input delay)
@@ -93,7 +93,7 @@ private:
 
     SessionConfig config;
     Transport &transport;
-    MatchRules &rules;
+    FrameRules &rules;
     GameState state;
     uint32_t now = 0; // the next frame to play; `state` is the state before it
     uint32_t localKnown = 0; // local inputs of frames below this exist

@@ -35,7 +35,7 @@ public:
 
 // Every frame, replayed or not, through the collision answer of the real banks; nothing is drawn,
 // so what is timed is the rules and the session's work.
-class BankRules final : public MatchRules {
+class BankRules final : public FrameRules {
 public:
     BankRules(DisplayState &display, const SpriteBank (&banks)[2])
         : actions(display, banks)

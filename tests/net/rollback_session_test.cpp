@@ -15,7 +15,7 @@ namespace {
 
 // The match's rules without banks: fighters touch within `reach` pixels. Nothing is drawn or
 // sounded, but shown and replayed frames are counted apart.
-class TestRules final : public MatchRules, private MatchActions {
+class TestRules final : public FrameRules, private MatchActions {
 public:
     explicit TestRules(int32_t reach = 60)
         : reach(reach)
