@@ -190,7 +190,7 @@ constexpr uint32_t kConnectWaitMs = 10000;
 struct OnlineRouting {
     tarn::EnetTransport transport;
     std::optional<tarn::OnlineMatch> match;
-    std::optional<tarn::RecordedMatch> recorded;
+    std::optional<tarn::OnlineReplay> recorded;
 
     bool Set(tarn::Shell &shell, const tarn::Options &options, const std::string &dataDir, std::string &error)
     {

@@ -156,7 +156,7 @@ std::string OnlineMatch::Figures() const
     return line;
 }
 
-bool RecordedMatch::PlayFrame(Game &g, GameContext &context)
+bool OnlineReplay::PlayFrame(Game &g, GameContext &context)
 {
     context.keys.Poll();
     if (context.keys.IsKeyDown(kDikEscape)) {

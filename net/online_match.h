@@ -51,9 +51,9 @@ private:
 };
 
 // Plays a recorded online match again, frame by frame, drawn and sounded.
-class RecordedMatch final : public MatchDriver {
+class OnlineReplay final : public MatchDriver {
 public:
-    explicit RecordedMatch(MatchRecord record)
+    explicit OnlineReplay(MatchRecord record)
         : record(std::move(record))
     {
     }
