@@ -18,7 +18,9 @@
 #include "engine/music/sound_calls.h"
 #include "game/computer_player.h"
 #include "net/data_checksum.h"
+#if TARN_WITH_ONLINE
 #include "net/enet_transport.h"
+#endif
 #include "net/online_match.h"
 
 #include <cstdio>
@@ -188,7 +190,9 @@ constexpr uint32_t kConnectWaitMs = 10000;
 
 // Online play: the connection, the handshake, and the driver that plays the match's frames.
 struct OnlineRouting {
+#if TARN_WITH_ONLINE
     tarn::EnetTransport transport;
+#endif
     std::optional<tarn::OnlineMatch> match;
     std::optional<tarn::OnlineReplay> recorded;
 
@@ -203,6 +207,7 @@ struct OnlineRouting {
         }
         if (!options.Online())
             return true;
+#if TARN_WITH_ONLINE
         tarn::HelloMessage mine;
         std::snprintf(mine.version, sizeof mine.version, "%s", TARN_VERSION);
         mine.dataChecksum = tarn::DataChecksum(dataDir);
@@ -234,6 +239,12 @@ struct OnlineRouting {
         std::fprintf(stderr, "tarnholme: connected; you are fighter %d\n", config.localFighter + 1);
         shell.driver = &*match;
         return true;
+#else
+        // A build without a network transport (the browser's) still replays online recordings.
+        (void)dataDir;
+        error = "this build has no online play";
+        return false;
+#endif
     }
 
     // After the match: the recording is closed and the connection too; false when the recording
@@ -243,7 +254,9 @@ struct OnlineRouting {
         if (!match)
             return true;
         std::fprintf(stderr, "tarnholme: %s\n", match->Figures().c_str());
+#if TARN_WITH_ONLINE
         transport.Disconnect(1000);
+#endif
         return match->Finish(error);
     }
 };
