@@ -88,21 +88,27 @@ void Game::ReportStartUp(const GameContext &context) const
     }
 }
 
-bool Game::PlayFrame(GameContext &context)
+// No key works while the music is in its first song position; without music (-1) the keys are
+// read from the first frame. True when Escape ends the game on this frame.
+bool Game::ReadKeysAfterTheIntro(GameContext &context)
 {
     FollowMusicVolume(context);
-    // No key works while the music is in its first song position; without music (-1) the keys
-    // are read from the first frame.
     int32_t position = -1, row = -1;
     GetMusicPosition(sound, position, row);
     if (position != 0)
         state.inputEnabled = 1;
     if (state.inputEnabled)
         context.keys.Poll();
-    if (EscapeDown(context)) {
-        matchEnd = MatchEnd::Escape;
+    if (!EscapeDown(context))
         return false;
-    }
+    matchEnd = MatchEnd::Escape;
+    return true;
+}
+
+bool Game::PlayFrame(GameContext &context)
+{
+    if (ReadKeysAfterTheIntro(context))
+        return false;
 
     EngineActions actions(display, banks, sound, sfxBank.get(), effectsVolume, lastSprites);
     if (StepMatch(state, context.keys, actions, context.fighterKeys)) {

@@ -83,6 +83,8 @@ private:
     void ReportStartUp(const GameContext &context) const;
     // One frame; false when the loop ends (Escape, or the end of a knock-out).
     bool PlayFrame(GameContext &context);
+    // The music-gated key read that starts every frame; true when Escape ends the game.
+    bool ReadKeysAfterTheIntro(GameContext &context);
     void WaitForEscape(GameContext &context);
     // With rounds (round_play.cpp): the loop, one frame of each phase, the picture over the match.
     void PlayRounds(GameContext &context);

@@ -62,17 +62,8 @@ void Game::PlayRounds(GameContext &context)
 // the music has left its intro, and Escape ends the game in any phase.
 bool Game::PlayRoundFrame(GameContext &context)
 {
-    FollowMusicVolume(context);
-    int32_t position = -1, row = -1;
-    GetMusicPosition(sound, position, row);
-    if (position != 0)
-        state.inputEnabled = 1;
-    if (state.inputEnabled)
-        context.keys.Poll();
-    if (context.keys.IsKeyDown(kDikEscape)) {
-        matchEnd = MatchEnd::Escape;
+    if (ReadKeysAfterTheIntro(context))
         return false;
-    }
 
     const MatchRules &rules = context.rules;
     switch (progress.phase) {
