@@ -182,11 +182,13 @@ std::string SettingsPath(const tarn::Options &options)
     return tarn::DefaultSettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
+#if TARN_WITH_ONLINE
 // The intro of an online match lasts this many frames on both machines (the local game waits for
 // the music instead, whose timing two machines need not share).
 constexpr uint32_t kOnlineStartFrame = 90;
 constexpr uint32_t kHostWaitMs = 120000;
 constexpr uint32_t kConnectWaitMs = 10000;
+#endif
 
 // Online play: the connection, the handshake, and the driver that plays the match's frames.
 struct OnlineRouting {
