@@ -6,7 +6,9 @@
 set -eu
 game=$1
 scripts=$2
-runs=${3:-20}
+# The sanitizer builds run fewer rounds (TARN_DETERMINISM_RUNS): the release build is the one that
+# shows determinism under load; under a sanitizer each run is ten times slower.
+runs=${3:-${TARN_DETERMINISM_RUNS:-20}}
 work=$(mktemp -d)
 load_pids=""
 cleanup() {
