@@ -1,6 +1,7 @@
 // match_test.cpp -- whole matches through the shell on the headless backend with small test data
 #include "app/key_recording.h"
 #include "app/shell.h"
+#include "platform/fnv_hash.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/game/match_data.h"
@@ -22,14 +23,6 @@ constexpr uint8_t kRight1 = kDikNumpad6, kPunch1 = kDikInsert, kJump2 = kDikW, k
 // The intro is over well before this frame.
 constexpr uint64_t kPlayFrom = 80;
 
-uint64_t Fnv1a(const std::vector<uint8_t> &bytes)
-{
-    uint64_t hash = 14695981039346656037ull;
-    for (uint8_t byte : bytes)
-        hash = (hash ^ byte) * 1099511628211ull;
-    return hash;
-}
-
 // One run of the program's shell and game, with what every presented frame showed.
 struct Match {
     HeadlessPlatform platform;
@@ -44,7 +37,7 @@ struct Match {
     {
         platform.presenter.afterPresent = [this](uint64_t count) {
             HeadlessPresenter::Frame frame = platform.presenter.LastFrame();
-            hashes.push_back(Fnv1a(frame.pixels));
+            hashes.push_back(Fnv1a(frame.pixels.data(), frame.pixels.size()));
             states.push_back(game.state);
             if (keep.count(count))
                 kept[count] = std::move(frame);

@@ -4,6 +4,7 @@
 #include "game/banner_text.h"
 #include "game/computer_player.h"
 #include "game/font_layout.h"
+#include "platform/fnv_hash.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/game/match_data.h"
@@ -22,14 +23,6 @@ constexpr uint8_t kRight1 = kDikNumpad6, kLeft1 = kDikNumpad4, kPunch1 = kDikIns
 // The small data's intro is over, and the first round's announcement with it, before this frame.
 constexpr uint64_t kPlayFrom = 80;
 constexpr uint64_t kTimeOutFrame = kPlayFrom + kRoundFrames; // the first round has ended by then
-
-uint64_t Fnv1a(const std::vector<uint8_t> &bytes)
-{
-    uint64_t hash = 14695981039346656037ull;
-    for (uint8_t byte : bytes)
-        hash = (hash ^ byte) * 1099511628211ull;
-    return hash;
-}
 
 // One run with rounds: the game's state and the match's progress as each frame was shown.
 struct RoundRun {
@@ -51,7 +44,7 @@ struct RoundRun {
             states.push_back(game.state);
             progress.push_back(game.progress);
             HeadlessPresenter::Frame frame = platform.presenter.LastFrame();
-            hashes.push_back(Fnv1a(frame.pixels));
+            hashes.push_back(Fnv1a(frame.pixels.data(), frame.pixels.size()));
             if (keepFrames)
                 frames.push_back(std::move(frame));
         };
