@@ -43,6 +43,8 @@ bool SameName(std::string_view a, std::string_view b)
     return true;
 }
 
+} // namespace
+
 std::string_view Trimmed(std::string_view text)
 {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
@@ -51,8 +53,6 @@ std::string_view Trimmed(std::string_view text)
         text.remove_suffix(1);
     return text;
 }
-
-} // namespace
 
 std::span<const KeyName> KeyNames() { return kKeyNames; }
 

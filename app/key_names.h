@@ -12,6 +12,9 @@ struct KeyName {
     uint8_t code; // DirectInput scan code, as the game reads it
 };
 
+// `text` without the spaces around it; the settings file trims its names and values alike.
+std::string_view Trimmed(std::string_view text);
+
 // Every key the game can read, by its name (e.g. "Keypad 8", "Insert", "W").
 std::span<const KeyName> KeyNames();
 

@@ -32,15 +32,6 @@ constexpr FighterAction kActions[] = {
     { "attack2", &FighterKeys::attack2 },
 };
 
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
-}
-
 bool ParseNumber(std::string_view text, int32_t low, int32_t high, int32_t &value)
 {
     int32_t parsed = 0;
