@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     uint8_t out[kBlockBytes];
     tarn::Mixer mixer(tarn::MIXER_16BIT | tarn::MIXER_STEREO, 44100, 4, out, kBlockBytes);
     tarn::XmModule module;
-    tarn::XmMemorySource source(data, size);
+    tarn::MemorySource source(data, size);
     if (!tarn::XmLoad(mixer, source, module))
         return 0;
     if (tarn::AttachPlayer(mixer, module) != 0)

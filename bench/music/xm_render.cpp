@@ -37,7 +37,7 @@ bool RenderModule(const std::vector<uint8_t> &file, uint64_t frames, uint64_t &c
     std::vector<uint8_t> out(kBlockBytes);
     Mixer mixer(MIXER_16BIT | MIXER_STEREO, kRenderRate, 32, out.data(), kBlockBytes);
     XmModule module;
-    XmMemorySource source(file.data(), file.size());
+    MemorySource source(file.data(), file.size());
     if (!XmLoad(mixer, source, module) || AttachPlayer(mixer, module) < 0)
         return false;
     uint64_t sum = 0;

@@ -1,7 +1,7 @@
 // byte_reader.h -- the buffered byte reader that the GIF and PCX decoders share
 #pragma once
 
-#include "engine/image/byte_source.h"
+#include "engine/io/byte_source.h"
 
 #include <cstddef>
 #include <cstdint>

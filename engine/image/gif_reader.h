@@ -1,9 +1,9 @@
 // gif_reader.h -- the GIF reader: the first image of a GIF87a or GIF89a file
 #pragma once
 
-#include "engine/image/byte_source.h"
 #include "engine/image/image.h"
 #include "engine/image/picture_error.h"
+#include "engine/io/byte_source.h"
 
 namespace tarn {
 

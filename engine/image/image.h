@@ -1,9 +1,9 @@
 // image.h -- a decoded picture in memory: palette indexes or RGB triplets, with its palette
 #pragma once
 
-#include "engine/image/byte_source.h"
 #include "engine/image/colour_table.h"
 #include "engine/image/picture_error.h"
+#include "engine/io/byte_source.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // pcx_reader.h -- the PCX reader: version 5, run-length coded, 8 bits per plane, 1 or 3 planes
 #pragma once
 
-#include "engine/image/byte_source.h"
 #include "engine/image/image.h"
 #include "engine/image/picture_error.h"
+#include "engine/io/byte_source.h"
 
 namespace tarn {
 

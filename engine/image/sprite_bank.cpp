@@ -3,6 +3,7 @@
 
 #include "engine/display/display.h"
 #include "engine/image/run_length.h"
+#include "platform/input_file.h"
 #include "platform/little_endian.h"
 
 #include <algorithm>
@@ -33,26 +34,17 @@ bool HasTwoByteCells(uint8_t type) { return type == FRAME_PLAIN_PIXELS || type =
 // Reads the whole file into a new block; the reason on failure.
 SpriteBankError ReadWholeFile(const std::string &path, std::unique_ptr<uint8_t[]> &data, size_t &size)
 {
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    InputFile file;
+    if (!file.Open(path.c_str()))
         return SpriteBankError::CannotOpen;
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        length = std::ftell(file);
-    if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
+    if (file.Size() == InputFile::kUnknownSize)
         return SpriteBankError::ShortRead;
-    }
     // One byte more than the file, so that an empty file still gets a block.
-    data.reset(new (std::nothrow) uint8_t[static_cast<size_t>(length) + 1]());
-    if (!data) {
-        std::fclose(file);
+    data.reset(new (std::nothrow) uint8_t[static_cast<size_t>(file.Size()) + 1]());
+    if (!data)
         return SpriteBankError::OutOfMemory;
-    }
-    size = static_cast<size_t>(length);
-    const size_t got = size ? std::fread(data.get(), 1, size, file) : 0;
-    std::fclose(file);
-    if (got != size) {
+    size = static_cast<size_t>(file.Size());
+    if (file.Read(data.get(), size) != size) {
         data.reset();
         size = 0;
         return SpriteBankError::ShortRead;

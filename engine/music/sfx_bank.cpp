@@ -1,6 +1,7 @@
 // sfx_bank.cpp -- reading the sound-effect bank and checking each effect before it is played
 #include "engine/music/sfx_bank.h"
 
+#include "platform/input_file.h"
 #include "platform/little_endian.h"
 
 #include <algorithm>
@@ -10,14 +11,6 @@
 #include <new>
 
 namespace tarn {
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE *file) const { std::fclose(file); }
-};
-
-} // namespace
-
 uint32_t SfxBank::TableEntries() const
 {
     if (!bytes || size < 4)
@@ -81,19 +74,17 @@ std::unique_ptr<SfxBank> SfxBankFromBytes(std::span<const uint8_t> bytes)
 
 std::unique_ptr<SfxBank> ReadSfxBank(const std::string &path, std::string &reason)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
+    InputFile file;
+    if (!file.Open(path.c_str())) {
         reason = path + ": cannot be opened";
         return nullptr;
     }
-    long length = -1;
-    if (std::fseek(file.get(), 0, SEEK_END) == 0)
-        length = std::ftell(file.get());
-    if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {
+    if (file.Size() == InputFile::kUnknownSize) {
         reason = path + ": cannot be read";
         return nullptr;
     }
-    if (uint64_t(length) > std::numeric_limits<uint32_t>::max()) {
+    const uint64_t length = file.Size();
+    if (length > std::numeric_limits<uint32_t>::max()) {
         reason = path + ": larger than 4 GiB";
         return nullptr;
     }
@@ -106,7 +97,7 @@ std::unique_ptr<SfxBank> ReadSfxBank(const std::string &path, std::string &reaso
     }
     bank->size = static_cast<uint32_t>(length);
     // A short read would leave some of the bank made up: the file is refused instead.
-    if (std::fread(bank->bytes.get(), 1, bank->size, file.get()) != bank->size) {
+    if (file.Read(bank->bytes.get(), bank->size) != bank->size) {
         reason = path + ": cannot be read";
         return nullptr;
     }

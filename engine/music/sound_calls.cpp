@@ -12,19 +12,15 @@
 namespace tarn {
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE *file) const { std::fclose(file); }
-};
-
 // A record whose device failed after it took the format has no mixer: the calls then act as
 // without sound.
 bool HasMixer(const SoundSystem &sound) { return sound.initialised && sound.mixer; }
 
 // The XM loader and player behind the music calls.
 const MusicPlayer kXmMusicPlayer {
-    [](Mixer &mixer, std::FILE *file, XmModule &module, std::string &reason) {
+    [](Mixer &mixer, ByteSource &source, XmModule &module, std::string &reason) {
         XmError error {};
-        if (XmLoad(mixer, fileno(file), module, &error))
+        if (XmLoad(mixer, source, module, &error))
             return true;
         reason = DescribeXmError(error);
         return false;
@@ -66,14 +62,14 @@ void LoadMusic(SoundSystem &sound, const MusicPlayer &player, const std::string 
         sound.refusals.push_back(path + ": music is already playing");
         return;
     }
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
+    FileSource file;
+    if (!file.Open(path.c_str())) {
         sound.refusals.push_back(path + ": cannot be opened");
         return;
     }
     // A refused module is never attached: its orders and patterns are gone.
     std::string reason;
-    if (!player.load(*sound.mixer, file.get(), sound.music, reason)) {
+    if (!player.load(*sound.mixer, file, sound.music, reason)) {
         sound.refusals.push_back(path + ": " + reason);
         return;
     }

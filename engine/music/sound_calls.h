@@ -2,11 +2,11 @@
 // bank with its effects
 #pragma once
 
+#include "engine/io/byte_source.h"
 #include "engine/music/sfx_bank.h"
 #include "engine/sound/sound_system.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,9 +16,9 @@ namespace tarn {
 // The music player the calls drive: the XM loader's and player's entry points, gathered so that
 // the calls can be built and tested without them. Every entry must be set.
 struct MusicPlayer {
-    // Reads a module from an open binary file, positioned at its first byte, into `module`; false
-    // with `reason` set (and the module left empty) when the file is refused.
-    bool (*load)(Mixer &mixer, std::FILE *file, XmModule &module, std::string &reason);
+    // Reads a module from `source`, positioned at its first byte, into `module`; false with
+    // `reason` set (and the module left empty) when the file is refused.
+    bool (*load)(Mixer &mixer, ByteSource &source, XmModule &module, std::string &reason);
     // Starts a loaded module in the first free player slot; the slot, or -1.
     int32_t (*attach)(Mixer &mixer, XmModule &module);
     // Writes the song position, pattern number and row of the module in `slot`; writes nothing

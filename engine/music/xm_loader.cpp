@@ -7,9 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <unistd.h>
 #include <vector>
 
 namespace tarn {
@@ -72,7 +70,7 @@ template <typename T> std::unique_ptr<T[]> AllocateArray(size_t count)
 // One load's state: the source, the refusal reason, and the staging block for packed patterns.
 struct Loader {
     Mixer &mixer;
-    XmSource &source;
+    ByteSource &source;
     XmModule &module;
     XmError error = XmError::None;
     std::vector<uint8_t> staging;
@@ -464,7 +462,7 @@ void XmFree(Mixer &, XmModule &module)
     module.rowData = nullptr;
 }
 
-int XmLoad(Mixer &mixer, XmSource &source, XmModule &module, XmError *error)
+int XmLoad(Mixer &mixer, ByteSource &source, XmModule &module, XmError *error)
 {
     XmFree(mixer, module);
     module.playing = 0;
@@ -491,25 +489,17 @@ int XmLoad(Mixer &mixer, XmSource &source, XmModule &module, XmError *error)
     return 1;
 }
 
-int XmLoad(Mixer &mixer, int fd, XmModule &module, XmError *error)
-{
-    XmFileSource source(fd);
-    return XmLoad(mixer, source, module, error);
-}
-
 int XmLoadFile(Mixer &mixer, const char *path, XmModule &module, XmError *error)
 {
-    const int fd = ::open(path, O_RDONLY);
-    if (fd < 0) {
+    FileSource source;
+    if (!source.Open(path)) {
         XmFree(mixer, module);
         if (error) {
             *error = XmError::CannotOpen;
         }
         return 0;
     }
-    const int result = XmLoad(mixer, fd, module, error);
-    ::close(fd);
-    return result;
+    return XmLoad(mixer, source, module, error);
 }
 
 } // namespace tarn

@@ -1,9 +1,9 @@
 // xm_loader.h -- loads an XM module into memory: packed rows, decoded and loop-prepared samples
 #pragma once
 
+#include "engine/io/byte_source.h"
 #include "engine/music/xm_error.h"
 #include "engine/music/xm_module.h"
-#include "engine/music/xm_source.h"
 
 namespace tarn {
 
@@ -20,9 +20,7 @@ constexpr uint32_t kXmMaxRows = 256; // rows a pattern may have, as FastTracker 
 // shared empty-pattern block. 1 on success; 0 with the module empty (as XmFree leaves it) and,
 // when `error` is given, the reason stored there. Every limit the layout relies on is checked:
 // a file that breaks one, or ends early, is refused.
-int XmLoad(Mixer &mixer, XmSource &source, XmModule &module, XmError *error = nullptr);
-// The same from an open descriptor (plain reads and relative seeks); the caller closes it.
-int XmLoad(Mixer &mixer, int fd, XmModule &module, XmError *error = nullptr);
+int XmLoad(Mixer &mixer, ByteSource &source, XmModule &module, XmError *error = nullptr);
 // The same from a file name; CannotOpen when it cannot be opened.
 int XmLoadFile(Mixer &mixer, const char *path, XmModule &module, XmError *error = nullptr);
 

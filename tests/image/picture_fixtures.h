@@ -1,9 +1,9 @@
 // picture_fixtures.h -- small GIF, LZW and PCX writers for the picture tests
 #pragma once
 
-#include "engine/image/byte_source.h"
 #include "engine/image/image.h"
 #include "engine/image/picture_error.h"
+#include "engine/io/byte_source.h"
 
 #include <cstddef>
 #include <cstdint>

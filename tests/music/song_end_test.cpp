@@ -90,7 +90,7 @@ TEST_F(SongEnd, WatchedModuleInTheMixerEndsAtTheSameFrame)
     const std::vector<uint8_t> file = WriteXm(Song({ 0 }, 1));
     for (const bool forget : { false, true }) {
         WatchedModule watched;
-        XmMemorySource source(file.data(), file.size());
+        MemorySource source(file.data(), file.size());
         ASSERT_EQ(XmLoad(mixer, source, watched), 1);
         ASSERT_EQ(AttachWatchedPlayer(mixer, watched), 0);
         uint64_t mixed = 0;

@@ -54,7 +54,7 @@ protected:
     bool Load(const XmModuleSpec &song)
     {
         bytes = WriteXm(song);
-        XmMemorySource source(bytes.data(), bytes.size());
+        MemorySource source(bytes.data(), bytes.size());
         XmError error = XmError::None;
         const int ok = XmLoad(mixer, source, module, &error);
         EXPECT_EQ(ok, 1) << DescribeXmError(error);

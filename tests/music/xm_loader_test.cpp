@@ -24,7 +24,7 @@ TEST_F(XmLoader, IdTextAndVersionAreNotExamined)
     std::memcpy(file.data(), "Not a module at all", 17);
     file[58] = 0x99; // version
     file[59] = 0x77;
-    XmMemorySource source(file.data(), file.size());
+    MemorySource source(file.data(), file.size());
     ASSERT_EQ(XmLoad(mixer, source, module), 1);
     EXPECT_STREQ(module.songName.data(), "theme               ");
     EXPECT_STREQ(module.trackerName.data(), "tarnholme           ");
@@ -41,7 +41,7 @@ TEST_F(XmLoader, OnlyFlagBitZeroSelectsLinearPeriods)
         std::vector<uint8_t> file = WriteXm(OneInstrument());
         file[74] = static_cast<uint8_t>(flags);
         file[75] = static_cast<uint8_t>(flags >> 8);
-        XmMemorySource source(file.data(), file.size());
+        MemorySource source(file.data(), file.size());
         ASSERT_EQ(XmLoad(mixer, source, module), 1);
         EXPECT_EQ(module.modeFlags, (flags & 1) ? XM_LINEAR : 0) << flags;
         EXPECT_EQ(module.headerFlags, flags);
@@ -92,7 +92,7 @@ TEST_F(XmLoader, RowsBeyondThePackedDataAreEmpty)
     std::vector<uint8_t> file = WriteXm(song);
     file[336 + 5] = 0; // 256 rows declared, 16 stored
     file[336 + 6] = 1;
-    XmMemorySource source(file.data(), file.size());
+    MemorySource source(file.data(), file.size());
     ASSERT_EQ(XmLoad(mixer, source, module), 1);
     const std::vector<uint8_t> rows = Rows(module, 0);
     ASSERT_EQ(rows.size(), 4u + 255u);
@@ -130,7 +130,7 @@ TEST_F(XmLoader, InstrumentWithoutSamplesSkipsItsHeaderAndStaysNull)
     ASSERT_EQ(file[at], 29);
     file[at] = 40;
     file.insert(file.begin() + long(at + 29), 11, 0xEE);
-    XmMemorySource source(file.data(), file.size());
+    MemorySource source(file.data(), file.size());
     ASSERT_EQ(XmLoad(mixer, source, module), 1);
     EXPECT_EQ(module.instruments[0], nullptr);
     ASSERT_NE(module.instruments[1], nullptr);
@@ -275,7 +275,7 @@ TEST_F(XmLoader, LimitsAreRefusedWithTheirReason)
     for (const Case &c : cases) {
         std::vector<uint8_t> file = good;
         std::copy(c.bytes.begin(), c.bytes.end(), file.begin() + long(c.offset));
-        XmMemorySource source(file.data(), file.size());
+        MemorySource source(file.data(), file.size());
         XmError error = XmError::None;
         EXPECT_EQ(XmLoad(mixer, source, module, &error), 0) << c.name;
         EXPECT_EQ(error, c.error) << c.name << ": " << DescribeXmError(error);
@@ -291,7 +291,7 @@ TEST_F(XmLoader, EmptyPatternLongerThanTheSharedBlockIsRefused)
     for (uint16_t rows : { 64, 65 }) {
         song.patterns[0].rows = rows;
         const std::vector<uint8_t> file = WriteXm(song);
-        XmMemorySource source(file.data(), file.size());
+        MemorySource source(file.data(), file.size());
         XmError error = XmError::None;
         EXPECT_EQ(XmLoad(mixer, source, module, &error), rows <= 64 ? 1 : 0) << rows;
         if (rows > 64) {
@@ -308,13 +308,13 @@ TEST_F(XmLoader, EveryTruncationIsRefused)
     song.instruments[0].samples[0].loopLength = 40;
     const std::vector<uint8_t> file = WriteXm(song);
     for (size_t size = 0; size < file.size(); ++size) {
-        XmMemorySource source(file.data(), size);
+        MemorySource source(file.data(), size);
         XmError error = XmError::None;
         ASSERT_EQ(XmLoad(mixer, source, module, &error), 0) << size;
         EXPECT_EQ(error, XmError::Truncated) << size;
         EXPECT_EQ(module.patterns, nullptr);
     }
-    XmMemorySource whole(file.data(), file.size());
+    MemorySource whole(file.data(), file.size());
     EXPECT_EQ(XmLoad(mixer, whole, module), 1);
 }
 

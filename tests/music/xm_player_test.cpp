@@ -166,7 +166,7 @@ TEST_F(XmPlayer, NoteByteZeroInAnUnpackedCellIsNoNote)
     const uint16_t size = static_cast<uint16_t>(file[336 + 7] + 4);
     file[336 + 7] = static_cast<uint8_t>(size);
     file[336 + 8] = static_cast<uint8_t>(size >> 8);
-    XmMemorySource source(file.data(), file.size());
+    MemorySource source(file.data(), file.size());
     ASSERT_EQ(XmLoad(mixer, source, module), 1);
     ASSERT_EQ(AttachPlayer(mixer, module), 0);
     Ticks(1);
@@ -252,7 +252,7 @@ TEST_F(XmPlayer, AttachingAndTheVolumeOfASlot)
     std::vector<XmModule> more(8);
     std::vector<uint8_t> file = WriteXm(song);
     for (int i = 0; i < 8; ++i) {
-        XmMemorySource source(file.data(), file.size());
+        MemorySource source(file.data(), file.size());
         ASSERT_EQ(XmLoad(mixer, source, more[i]), 1);
         EXPECT_EQ(AttachPlayer(mixer, more[i]), i < 7 ? i + 1 : -1);
     }

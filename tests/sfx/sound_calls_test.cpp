@@ -271,10 +271,10 @@ TEST_F(SoundCallsFixture, PlayedOutputIsTheMixersBlocksInOrder)
     LoadMusic(sound, tone, tonePath);
     SetMusicVolume(sound, tone, 50);
     PlaySoundEffect(sound, bank.get(), 1, 40, 64);
-    std::FILE *file = std::fopen(tonePath.c_str(), "rb");
+    FileSource file;
+    ASSERT_TRUE(file.Open(tonePath.c_str()));
     std::string reason;
     ASSERT_TRUE(tone.load(reference, file, referenceMusic, reason));
-    std::fclose(file);
     tone.attach(reference, referenceMusic);
     tone.setVolume(reference, 0, 50);
     SampleRecord effect;

@@ -12,11 +12,11 @@ std::atomic<int> loads { 0 };
 
 constexpr uint32_t kWaveBytes = 64;
 
-bool LoadTone(Mixer &, std::FILE *file, XmModule &module, std::string &reason)
+bool LoadTone(Mixer &, ByteSource &source, XmModule &module, std::string &reason)
 {
     ++loads;
-    char magic[4] = {};
-    if (std::fread(magic, 1, 4, file) != 4 || std::memcmp(magic, "TONE", 4) != 0) {
+    uint8_t magic[4] = {};
+    if (source.Read(magic, 4) != 4 || std::memcmp(magic, "TONE", 4) != 0) {
         reason = "not a tone file";
         return false;
     }

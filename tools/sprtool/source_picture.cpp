@@ -3,7 +3,7 @@
 
 #include "tools/sprtool/picture_file.h"
 
-#include "engine/image/byte_source.h"
+#include "engine/io/byte_source.h"
 #include "platform/little_endian.h"
 
 #include <algorithm>

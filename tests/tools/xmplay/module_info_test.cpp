@@ -74,7 +74,7 @@ struct LoadedModule {
     LoadedModule(const XmModuleSpec &spec)
         : bytes(WriteXm(spec))
     {
-        XmMemorySource source(bytes.data(), bytes.size());
+        MemorySource source(bytes.data(), bytes.size());
         EXPECT_EQ(XmLoad(mixer, source, module), 1);
     }
     ~LoadedModule() { XmFree(mixer, module); }

@@ -1,9 +1,10 @@
-// byte_source.h -- where a picture's bytes come from: an open file or a block of memory
+// byte_source.h -- where a picture's or a module's bytes come from: a file or a block of memory
 #pragma once
+
+#include "platform/input_file.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 namespace tarn {
 
@@ -15,10 +16,14 @@ public:
     // Copies up to `count` bytes from the position into `out` and moves past them; gives how many
     // arrived (fewer only at the end).
     virtual size_t Read(uint8_t *out, size_t count) = 0;
+    // Moves `count` bytes forward; false when that passes the end.
+    virtual bool Skip(uint64_t count) = 0;
     // Moves the position back by `count` bytes, never more than were read since it was opened.
     virtual void MoveBack(size_t count) = 0;
     // The offset of the position from the start.
     virtual uint64_t Position() const = 0;
+    // Bytes left to read, or UINT64_MAX when the source cannot tell.
+    virtual uint64_t Remaining() const = 0;
     // The next bytes, at most `capacity`, moving past them: points `data` at them (in `scratch`,
     // or in the source's own memory where it has the bytes already) and gives their count, 0 at
     // the end. The bytes stay valid until the next call.
@@ -29,24 +34,21 @@ public:
     }
 };
 
-// A file opened for reading in binary mode.
+// A file read through the platform, opened in binary mode.
 class FileSource final : public ByteSource {
 public:
-    FileSource() = default;
-    ~FileSource() override;
-    FileSource(const FileSource &) = delete;
-    FileSource &operator=(const FileSource &) = delete;
-
     // Opens `path`; false when it cannot be opened for reading.
-    bool Open(const char *path);
-    void Close();
+    bool Open(const char *path) { return file.Open(path); }
+    void Close() { file.Close(); }
 
-    size_t Read(uint8_t *out, size_t count) override;
+    size_t Read(uint8_t *out, size_t count) override { return file.Read(out, count); }
+    bool Skip(uint64_t count) override;
     void MoveBack(size_t count) override;
-    uint64_t Position() const override;
+    uint64_t Position() const override { return file.Position(); }
+    uint64_t Remaining() const override;
 
 private:
-    std::FILE *file = nullptr;
+    InputFile file;
 };
 
 // Bytes already in memory, read in place; the memory must outlive the source.
@@ -59,8 +61,10 @@ public:
     }
 
     size_t Read(uint8_t *out, size_t count) override;
+    bool Skip(uint64_t count) override;
     void MoveBack(size_t count) override;
     uint64_t Position() const override { return position; }
+    uint64_t Remaining() const override { return size - position; }
     size_t Fill(const uint8_t *&chunk, uint8_t *scratch, size_t capacity) override;
 
 private:
