@@ -59,6 +59,31 @@ TEST(ByteReader, ReadsAcrossRefillsAndGivesZerosPastTheEnd)
     }
 }
 
+// The moves the module loader makes, the same over a file and over memory: a skip within the
+// bytes, a skip past the end refused, and the bytes left.
+TEST(ByteSource, SkipsAndRemainingAgreeForFilesAndMemory)
+{
+    const Bytes bytes = test::NoiseBytes(300, 256, 2);
+    Sources sources(bytes);
+    for (ByteSource *source :
+        { static_cast<ByteSource *>(&sources.file), static_cast<ByteSource *>(&sources.memory) }) {
+        EXPECT_EQ(source->Remaining(), 300u);
+        EXPECT_TRUE(source->Skip(0));
+        EXPECT_TRUE(source->Skip(100));
+        EXPECT_EQ(source->Position(), 100u);
+        EXPECT_EQ(source->Remaining(), 200u);
+        uint8_t byte = 0;
+        ASSERT_EQ(source->Read(&byte, 1), 1u);
+        EXPECT_EQ(byte, bytes[100]);
+        source->MoveBack(51);
+        EXPECT_EQ(source->Position(), 50u);
+        EXPECT_TRUE(source->Skip(250));
+        EXPECT_EQ(source->Remaining(), 0u);
+        EXPECT_FALSE(source->Skip(1));
+        EXPECT_EQ(source->Read(&byte, 1), 0u);
+    }
+}
+
 TEST(ByteReader, AttachDropsWhatWasBuffered)
 {
     const Bytes bytes = { 1, 2, 3, 4, 5, 6 };
