@@ -12,13 +12,13 @@ InputSystem::InputSystem(InputContext &context, Window *window, KeyboardDriver *
     : context(context)
 {
     // The first input owner keeps its window: later ones share it.
-    if (context.directInput)
+    if (context.keyboardDriver)
         return;
     context.window = window;
-    context.directInput = driver;
+    context.keyboardDriver = driver;
 }
 
-void InputSystem::Release(InputContext &context) { context.directInput = nullptr; }
+void InputSystem::Release(InputContext &context) { context.keyboardDriver = nullptr; }
 
 KeyboardDevice::KeyboardDevice(InputContext &context)
     : InputSystem(context)
@@ -34,10 +34,10 @@ KeyboardDevice::~KeyboardDevice()
 
 int KeyboardDevice::Open()
 {
-    if (!context.directInput)
+    if (!context.keyboardDriver)
         return 0;
     keyState.fill(0);
-    std::unique_ptr<KeyboardSource> created = context.directInput->CreateDevice();
+    std::unique_ptr<KeyboardSource> created = context.keyboardDriver->CreateDevice();
     if (!created)
         return 0;
     if (!created->Acquire())

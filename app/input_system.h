@@ -15,7 +15,7 @@ class Window;
 // The state every InputSystem shares: one per process, owned by the shell and passed to each
 // input object, so that the first creation wins as the input owner.
 struct InputContext {
-    KeyboardDriver *directInput = nullptr;
+    KeyboardDriver *keyboardDriver = nullptr;
     Window *window = nullptr;
 };
 

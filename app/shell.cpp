@@ -73,7 +73,8 @@ int Shell::Run()
     StartGameThread();
     MessageLoop();
     Exit();
-    return 0;
+    // A display that refused was named at start-up; the run failed.
+    return game.displayRefusal == DisplayError::None ? 0 : 1;
 }
 
 void Shell::MessageLoop()

@@ -33,7 +33,8 @@ public:
     ~Shell();
 
     // Runs the program from start-up to exit and returns its exit code: 0 after a normal exit
-    // (and after the processor check refused), 1 when no window could be opened.
+    // (and after the processor check refused), 1 when no window could be opened or the display
+    // refused.
     int Run();
 
     // Handles one message the way the window procedure does.

@@ -29,8 +29,13 @@ bool EscapeDown(const GameContext &context) { return context.keys.IsKeyDown(kDik
 
 void Game::Run(GameContext &context)
 {
-    StartUp(context);
+    const bool started = StartUp(context);
     ReportStartUp(context);
+    if (!started) {
+        // Without a screen there is no match to play: what was set up is released at once.
+        ShutDown(context);
+        return;
+    }
     if (context.rules.rounded) {
         PlayRounds(context);
     } else {
@@ -44,30 +49,42 @@ void Game::Run(GameContext &context)
     ShutDown(context);
 }
 
-void Game::StartUp(GameContext &context)
+bool Game::StartUp(GameContext &context)
 {
     Platform &platform = context.platform;
+    displayRefusal = DisplayError::None;
     context.keys.Open();
-    InitDisplay(display, { platform.GetClock(), platform.GetPresenter() }, nullptr);
-    SetExclusiveMode(display, &platform.GetWindow());
+    if (!InitDisplay(display, { platform.GetClock(), platform.GetPresenter() }, nullptr)
+        || !SetExclusiveMode(display, &platform.GetWindow()))
+        return RefuseDisplay();
     SoundInit(sound, platform.Audio(), platform.GetSystem());
     sfxBank = LoadSoundEffects(sound, DataFilePath(context.dataDir, "SFX.DAT"));
     LoadMusic(sound, DataFilePath(context.dataDir, "TEMA1.XM"));
     musicVolume = context.musicVolume ? context.musicVolume->load() : kMusicVolume;
     effectsVolume = static_cast<int16_t>(std::clamp(context.effectsVolume, 0, 64));
     SetMusicVolume(sound, musicVolume);
-    SetVideoMode(display, kScreenWidth, kScreenHeight, kScreenBits);
-    CreateDisplaySurfaces(display, kSurfaceFlags, nullptr, nullptr);
+    if (!SetVideoMode(display, kScreenWidth, kScreenHeight, kScreenBits)
+        || !CreateDisplaySurfaces(display, kSurfaceFlags, nullptr, nullptr))
+        return RefuseDisplay();
     for (int f = 0; f < 2; ++f)
         banks[f].Load(display, DataFilePath(context.dataDir, kBankFiles[f]).c_str());
     ClearDrawingSurface(display);
     SetFrameRate(display, kFramesPerSecond);
+    return true;
+}
+
+bool Game::RefuseDisplay()
+{
+    displayRefusal = display.error;
+    return false;
 }
 
 // The game itself never complains; the player is told once, at start, what is missing and why.
 void Game::ReportStartUp(const GameContext &context) const
 {
     std::fprintf(stderr, "tarnholme: data folder %s\n", context.dataDir.c_str());
+    if (displayRefusal != DisplayError::None)
+        std::fprintf(stderr, "tarnholme: display: %s\n", DescribeDisplayError(displayRefusal));
     // Without a sound system the first refusal is why; the player also learns that the game goes
     // on silently, on the same line.
     for (size_t i = 0; i < sound.refusals.size(); ++i) {

@@ -49,7 +49,8 @@ struct GameContext {
 class Game {
 public:
     // Game thread: sets the engine up, plays the match until Escape (or a stop request), waits for
-    // Escape after a knock-out and releases what it set up.
+    // Escape after a knock-out and releases what it set up. When the display refuses, the refusal
+    // is printed with the other start-up lines and nothing is played.
     void Run(GameContext &context);
     // Main thread at exit, after the game thread has ended: shuts the display down if the game
     // left anything of it; harmless when there is nothing.
@@ -68,6 +69,8 @@ public:
     // MatchOver when attract mode's single match has ended).
     enum class MatchEnd { Playing, Escape, KnockOut, Stopped, MatchOver };
     MatchEnd matchEnd = MatchEnd::Playing;
+    // Why the display refused at start-up (the match then never starts); None when it did not.
+    DisplayError displayRefusal = DisplayError::None;
     // The sprite each fighter drew last.
     int32_t lastSprites[2] = { 9, 9 };
     // With rounds: where the match stands, and the font of the banners and the timer.
@@ -79,7 +82,9 @@ public:
     void DrawHealthBars();
 
 private:
-    void StartUp(GameContext &context);
+    // False when the display refuses, with displayRefusal set; the rest is then not set up.
+    bool StartUp(GameContext &context);
+    bool RefuseDisplay();
     void ReportStartUp(const GameContext &context) const;
     // One frame; false when the loop ends (Escape, or the end of a knock-out).
     bool PlayFrame(GameContext &context);

@@ -13,6 +13,18 @@ Surface *DrawingSurface(DisplayState &display)
     return display.backBufferCount != 0 ? display.backBuffer : display.primary.get();
 }
 
+// A set-up call's result: 0 with the reason kept in the record, or 1 with the reason cleared.
+int Refuse(DisplayState &display, DisplayError why)
+{
+    display.error = why;
+    return 0;
+}
+int Agree(DisplayState &display)
+{
+    display.error = DisplayError::None;
+    return 1;
+}
+
 // Releases the primary with its back buffers (they are attached to it).
 void ReleasePrimary(DisplayState &display)
 {
@@ -112,7 +124,7 @@ void ChoosePresentMethod(DisplayState &display)
         }
     }
 
-    if (display.width % 8 == 0 && display.hasMmx) {
+    if (display.width % 8 == 0 && display.measureCopy) {
         Surface *front = display.primary.get();
         int32_t frontPitch = 0;
         uint8_t *frontMemory = nullptr;
@@ -148,11 +160,11 @@ int InitDisplay(DisplayState &display, const DisplayServices &services, const Gu
     display.clock = &services.clock;
     display.presenter = &services.presenter;
     display.frameStart = services.clock.NowMs();
-    display.hasMmx = 1;
+    display.measureCopy = 1;
     if (driver)
-        return 0;
-    display.directDraw = std::make_unique<DisplayDevice>();
-    return 1;
+        return Refuse(display, DisplayError::UnknownDriver);
+    display.device = std::make_unique<DisplayDevice>();
+    return Agree(display);
 }
 
 void ShutdownDisplay(DisplayState &display)
@@ -164,42 +176,46 @@ void ShutdownDisplay(DisplayState &display)
         display.locked = 0;
         display.lockPointer = nullptr;
     }
-    display.directDraw.reset();
+    display.device.reset();
 }
 
 int SetExclusiveMode(DisplayState &display, Window *window)
 {
-    if (!display.directDraw || !window)
-        return 0;
-    display.directDraw->cooperativeLevel = kExclusiveLevel;
-    display.directDraw->window = window;
-    return 1;
+    if (!display.device)
+        return Refuse(display, DisplayError::NoDevice);
+    if (!window)
+        return Refuse(display, DisplayError::NoWindow);
+    display.device->cooperativeLevel = kExclusiveLevel;
+    display.device->window = window;
+    return Agree(display);
 }
 
 int SetNormalMode(DisplayState &display, Window *window)
 {
-    if (!display.directDraw)
-        return 0;
-    display.directDraw->cooperativeLevel = kNormalLevel;
-    display.directDraw->window = window;
-    return 1;
+    if (!display.device)
+        return Refuse(display, DisplayError::NoDevice);
+    display.device->cooperativeLevel = kNormalLevel;
+    display.device->window = window;
+    return Agree(display);
 }
 
 int SetVideoMode(DisplayState &display, uint32_t width, uint32_t height, uint32_t bitsPerPixel)
 {
     if (display.locked && !EndDrawing(display))
-        return 0;
+        return Refuse(display, DisplayError::LockNotEnded);
     display.width = width;
     display.height = height;
     display.bitsPerPixel = bitsPerPixel;
     display.screenClip = { 0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height) };
 
-    DisplayDevice *device = display.directDraw.get();
+    DisplayDevice *device = display.device.get();
     PixelLayout layout;
-    if (!device || !display.presenter || width == 0 || height == 0 || width > kMaxSurfaceSide
-        || height > kMaxSurfaceSide || !display.presenter->LayoutForDepth(bitsPerPixel, layout)
-        || layout.bitsPerPixel != bitsPerPixel)
-        return 0;
+    if (!device || !display.presenter)
+        return Refuse(display, DisplayError::NoDevice);
+    if (width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
+        return Refuse(display, DisplayError::BadModeSize);
+    if (!display.presenter->LayoutForDepth(bitsPerPixel, layout) || layout.bitsPerPixel != bitsPerPixel)
+        return Refuse(display, DisplayError::DepthRefused);
     device->hasMode = true;
     device->modeWidth = width;
     device->modeHeight = height;
@@ -209,18 +225,18 @@ int SetVideoMode(DisplayState &display, uint32_t width, uint32_t height, uint32_
         ReleasePrimary(display);
     display.pixelFormatValid = 0;
     display.backBufferCount = -1;
-    return 1;
+    return Agree(display);
 }
 
 int CreateDisplaySurfaces(DisplayState &display, uint32_t flags, const Guid *deviceGuid, const PixelLayout *depthFormat)
 {
     (void)deviceGuid;
     (void)depthFormat;
-    // Steps 10 and 11 (3D device, depth buffer): not built, so refused before anything changes.
+    // The 3D device and the depth buffer are not built, so they are refused before anything changes.
     if (flags & (DISPLAY_DEPTH_BUFFER | DISPLAY_3D_DEVICE))
-        return 0;
+        return Refuse(display, DisplayError::NotBuilt);
     if (display.locked && !EndDrawing(display))
-        return 0;
+        return Refuse(display, DisplayError::LockNotEnded);
     if (display.primary) {
         ReleasePrimary(display);
         display.backBufferCount = -1;
@@ -237,13 +253,15 @@ int CreateDisplaySurfaces(DisplayState &display, uint32_t flags, const Guid *dev
 
     // The surfaces are made only for the mode the platform agreed to, so that the drawing surface
     // is always width x height pixels at bitsPerPixel, as the rest of the engine relies on.
-    const DisplayDevice *device = display.directDraw.get();
-    if (!device || !device->hasMode || device->modeWidth != display.width || device->modeHeight != display.height
+    const DisplayDevice *device = display.device.get();
+    if (!device)
+        return Refuse(display, DisplayError::NoDevice);
+    if (!device->hasMode || device->modeWidth != display.width || device->modeHeight != display.height
         || device->modeLayout.bitsPerPixel != display.bitsPerPixel)
-        return 0;
+        return Refuse(display, DisplayError::NoAgreedMode);
     display.primary = CreateSurface(display.width, display.height, device->modeLayout);
     if (!display.primary)
-        return 0;
+        return Refuse(display, DisplayError::OutOfMemory);
     display.backBufferCount = count;
 
     if (count > 0) {
@@ -253,7 +271,7 @@ int CreateDisplaySurfaces(DisplayState &display, uint32_t flags, const Guid *dev
             if (!last->attached) {
                 ReleasePrimary(display);
                 display.backBufferCount = -1;
-                return 0;
+                return Refuse(display, DisplayError::OutOfMemory);
             }
             last = last->attached.get();
         }
@@ -263,7 +281,7 @@ int CreateDisplaySurfaces(DisplayState &display, uint32_t flags, const Guid *dev
     DetectPixelFormat(display);
     if (display.systemMemoryChain)
         ChoosePresentMethod(display);
-    return 1;
+    return Agree(display);
 }
 
 int FillDrawingSurface(DisplayState &display, uint32_t colour)
@@ -389,7 +407,7 @@ void ReleaseSurface(std::unique_ptr<Surface> &holder)
 int CreateOffscreenSurface(DisplayState &display, std::unique_ptr<Surface> &out, uint32_t width, uint32_t height)
 {
     out.reset();
-    const DisplayDevice *device = display.directDraw.get();
+    const DisplayDevice *device = display.device.get();
     if (!device || !device->hasMode)
         return 0;
     std::unique_ptr<Surface> surface = CreateSurface(width, height, device->modeLayout);
@@ -408,7 +426,7 @@ int GetDisplayCaps(const DisplayState &display, uint32_t &totalVideoMemory, uint
     totalVideoMemory = 0;
     freeVideoMemory = 0;
     caps = 0;
-    if (!display.directDraw)
+    if (!display.device)
         return 0;
     caps = kSoftwareDisplayCaps;
     return 1;
@@ -416,9 +434,9 @@ int GetDisplayCaps(const DisplayState &display, uint32_t &totalVideoMemory, uint
 
 int WaitVerticalBlank(DisplayState &display)
 {
-    if (!display.directDraw)
+    if (!display.device)
         return 0;
-    ++display.directDraw->verticalBlankWaits;
+    ++display.device->verticalBlankWaits;
     return 1;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/display/copy_blocks.h"
+#include "engine/display/display_error.h"
 #include "engine/display/surface.h"
 #include "platform/clock.h"
 #include "platform/presenter.h"
@@ -95,7 +96,10 @@ struct DisplayState {
     Clock *clock = nullptr;
     Presenter *presenter = nullptr;
 
-    std::unique_ptr<DisplayDevice> directDraw; // null before InitDisplay and after ShutdownDisplay
+    std::unique_ptr<DisplayDevice> device; // null before InitDisplay and after ShutdownDisplay
+    // Why the last set-up call (InitDisplay, SetExclusiveMode, SetNormalMode, SetVideoMode,
+    // CreateDisplaySurfaces) refused; None once one succeeds.
+    DisplayError error = DisplayError::None;
     std::unique_ptr<Surface> primary; // owns its back buffers through Surface::attached
     Surface *backBuffer = nullptr; // the first back buffer; meaningful when backBufferCount > 0
     int32_t backBufferCount = -1; // -1 no surfaces, 0 primary drawn directly, 1..3 flipping chain
@@ -112,9 +116,9 @@ struct DisplayState {
     uint32_t systemMemoryChain = 0;
     uint32_t waitForVerticalBlank = 0;
     uint32_t presentMethod = kPresentFlip;
-    // The processor copy needs no MMX here (CopyBlocks8 is portable), so InitDisplay sets this to
-    // 1; tests clear it to take the copy out of the measurement.
-    uint32_t hasMmx = 0;
+    // Whether the processor copy (CopyBlocks8, portable) is one of the measured presentation
+    // methods: InitDisplay sets it to 1; tests clear it to take the copy out of the measurement.
+    uint32_t measureCopy = 0;
     uint32_t cycleTimer = 0;
 
     int32_t marginLeft = 0;
@@ -137,6 +141,9 @@ struct DisplayState {
     // 256 black colour-table entries for the blitters' level 1; cleared by InitDisplay.
     std::array<uint16_t, 256> blackColourTable {};
 };
+
+// The set-up calls below give 1 on success and 0 on refusal, with the reason in the record's
+// `error` (DescribeDisplayError gives it as a line).
 
 // Resets the record, keeps the services and creates the device; `driver` null means the primary
 // display, the only one the software device has (any other driver fails). 1 on success.

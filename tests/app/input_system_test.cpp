@@ -80,14 +80,14 @@ TEST_F(KeyboardFixture, ASecondInputSystemKeepsTheFirstOwnerAndWindow)
     HeadlessPlatform other;
     InputSystem first(context, &platform.window, &platform.keyboard);
     InputSystem second(context, &other.window, &other.keyboard);
-    EXPECT_EQ(context.directInput, &platform.keyboard);
+    EXPECT_EQ(context.keyboardDriver, &platform.keyboard);
     EXPECT_EQ(context.window, &platform.window);
 
     // Once released, a new owner may take its place.
     InputSystem::Release(context);
-    EXPECT_EQ(context.directInput, nullptr);
+    EXPECT_EQ(context.keyboardDriver, nullptr);
     InputSystem third(context, &other.window, &other.keyboard);
-    EXPECT_EQ(context.directInput, &other.keyboard);
+    EXPECT_EQ(context.keyboardDriver, &other.keyboard);
 }
 
 TEST_F(KeyboardFixture, KeyScriptDrivesTheSnapshotByFrame)

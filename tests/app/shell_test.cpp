@@ -98,7 +98,7 @@ TEST_F(ShellFixture, EscapeEndsTheProgramAndTheExitUndoesTheStartUp)
         "SetScreenSaverActive 1", "ShowCursor 1 -> 0" };
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(shell.keyboard, nullptr);
-    EXPECT_EQ(shell.inputContext.directInput, nullptr);
+    EXPECT_EQ(shell.inputContext.keyboardDriver, nullptr);
     ASSERT_TRUE(shell.mouseLock.try_lock());
     shell.mouseLock.unlock();
 }
@@ -118,7 +118,7 @@ TEST_F(ShellFixture, TheGameLoopRunsWithoutDataAndPacesItsFrames)
     EXPECT_EQ(frame.PixelAt(31, 31), 0xF800u) << "fighter 1's bar, full health";
     EXPECT_EQ(frame.PixelAt(289, 44), 0x001Fu) << "fighter 2's bar, full health";
     EXPECT_EQ(frame.PixelAt(10, 10), 0u) << "no scene without its bank";
-    EXPECT_EQ(game.display.directDraw, nullptr);
+    EXPECT_EQ(game.display.device, nullptr);
     EXPECT_EQ(game.display.backBufferCount, -1);
 }
 

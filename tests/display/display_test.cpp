@@ -1,6 +1,10 @@
 // display_test.cpp -- the display device's life cycle, surfaces, lock and presentation choice
 #include "tests/display/display_fixture.h"
 
+#include <functional>
+#include <set>
+#include <string>
+
 namespace tarn {
 namespace {
 
@@ -24,7 +28,7 @@ TEST_F(DisplayTest, InitDisplayResetsTheRecordAndCreatesTheDevice)
     display.pixelFormatValid = 1;
     display.blackColourTable[17] = 0xFFFF;
     ASSERT_EQ(InitDisplay(display, Services(), nullptr), 1);
-    EXPECT_NE(display.directDraw, nullptr);
+    EXPECT_NE(display.device, nullptr);
     EXPECT_EQ(display.primary, nullptr);
     EXPECT_EQ(display.backBuffer, nullptr);
     EXPECT_EQ(display.backBufferCount, -1);
@@ -33,7 +37,7 @@ TEST_F(DisplayTest, InitDisplayResetsTheRecordAndCreatesTheDevice)
     EXPECT_EQ(display.pixelFormatValid, 0u);
     EXPECT_EQ(display.frameTimeMs, 4u);
     EXPECT_EQ(display.frameStart, 5000u);
-    EXPECT_EQ(display.hasMmx, 1u);
+    EXPECT_EQ(display.measureCopy, 1u);
     for (uint16_t entry : display.blackColourTable)
         EXPECT_EQ(entry, 0);
 }
@@ -42,7 +46,7 @@ TEST_F(DisplayTest, ADriverOtherThanThePrimaryDisplayFails)
 {
     const Guid other { 1, 2, 3, { 4 } };
     EXPECT_EQ(InitDisplay(display, Services(), &other), 0);
-    EXPECT_EQ(display.directDraw, nullptr);
+    EXPECT_EQ(display.device, nullptr);
     EXPECT_EQ(display.backBufferCount, -1);
     EXPECT_EQ(display.frameTimeMs, 4u);
 }
@@ -55,9 +59,50 @@ TEST_F(DisplayTest, CooperativeLevels)
     ASSERT_EQ(InitDisplay(display, Services(), nullptr), 1);
     EXPECT_EQ(SetExclusiveMode(display, nullptr), 0) << "exclusive mode needs a window";
     EXPECT_EQ(SetExclusiveMode(display, &window), 1);
-    EXPECT_EQ(display.directDraw->cooperativeLevel, 0x457u);
+    EXPECT_EQ(display.device->cooperativeLevel, 0x457u);
     EXPECT_EQ(SetNormalMode(display, &window), 1);
-    EXPECT_EQ(display.directDraw->cooperativeLevel, 0xC08u);
+    EXPECT_EQ(display.device->cooperativeLevel, 0xC08u);
+}
+
+// Every set-up call that refuses keeps its reason in the record until a set-up call succeeds, and
+// every reason has a line of its own.
+TEST_F(DisplayTest, RefusalsKeepTheirReasonUntilTheNextSuccess)
+{
+    HeadlessWindow window;
+    const Guid other { 1, 2, 3, { 4 } };
+    auto surfaces = [this](uint32_t flags) { return CreateDisplaySurfaces(display, flags, nullptr, nullptr); };
+    const struct {
+        const char *name;
+        std::function<int()> call;
+        DisplayError reason;
+    } steps[] = {
+        { "another driver", [&] { return InitDisplay(display, Services(), &other); }, DisplayError::UnknownDriver },
+        { "exclusive without a device", [&] { return SetExclusiveMode(display, &window); }, DisplayError::NoDevice },
+        { "normal without a device", [&] { return SetNormalMode(display, &window); }, DisplayError::NoDevice },
+        { "mode without a device", [&] { return SetVideoMode(display, 320, 200, 16); }, DisplayError::NoDevice },
+        { "surfaces without a device", [&] { return surfaces(0); }, DisplayError::NoDevice },
+        { "the primary display", [&] { return InitDisplay(display, Services(), nullptr); }, DisplayError::None },
+        { "exclusive without a window", [&] { return SetExclusiveMode(display, nullptr); }, DisplayError::NoWindow },
+        { "surfaces before a mode", [&] { return surfaces(0); }, DisplayError::NoAgreedMode },
+        { "a mode of width 0", [&] { return SetVideoMode(display, 0, 200, 16); }, DisplayError::BadModeSize },
+        { "a mode too tall", [&] { return SetVideoMode(display, 320, kMaxSurfaceSide + 1, 16); },
+            DisplayError::BadModeSize },
+        { "a 12-bit mode", [&] { return SetVideoMode(display, 320, 200, 12); }, DisplayError::DepthRefused },
+        { "surfaces after a refused mode", [&] { return surfaces(0); }, DisplayError::NoAgreedMode },
+        { "a 16-bit mode", [&] { return SetVideoMode(display, 320, 200, 16); }, DisplayError::None },
+        { "a 3D device", [&] { return surfaces(DISPLAY_3D_DEVICE); }, DisplayError::NotBuilt },
+        { "a depth buffer", [&] { return surfaces(DISPLAY_DEPTH_BUFFER); }, DisplayError::NotBuilt },
+        { "the game's surfaces", [&] { return surfaces(kGameFlags); }, DisplayError::None },
+    };
+    for (const auto &step : steps) {
+        EXPECT_EQ(step.call(), step.reason == DisplayError::None ? 1 : 0) << step.name;
+        EXPECT_EQ(display.error, step.reason) << step.name;
+    }
+    std::set<std::string> lines;
+    for (int e = 0; e <= static_cast<int>(DisplayError::OutOfMemory); ++e)
+        lines.insert(DescribeDisplayError(static_cast<DisplayError>(e)));
+    EXPECT_EQ(lines.size(), static_cast<size_t>(DisplayError::OutOfMemory) + 1);
+    EXPECT_EQ(lines.count("unknown display error"), 0u);
 }
 
 // The surface flag bits: bits 0..1 the count, bit 2 a system-memory chain with exactly one back
@@ -124,7 +169,7 @@ TEST_F(DisplayTest, ThePresentationChoiceTable)
     const struct {
         const char *name;
         uint32_t width;
-        uint32_t hasMmx;
+        uint32_t measureCopy;
         std::initializer_list<uint64_t> reads;
         uint32_t method;
     } cases[] = {
@@ -135,7 +180,7 @@ TEST_F(DisplayTest, ThePresentationChoiceTable)
         { "blit and copy tie", 320, 1, { 0, 300, 0, 200, 0, 200 }, kPresentBlit },
         { "width 324 never copies", 324, 1, { 0, 500, 1000, 1300, 2000, 2100 }, kPresentBlit },
         { "width 324, flip fastest", 324, 1, { 0, 50, 1000, 1300, 2000, 2001 }, kPresentFlip },
-        { "no MMX, no copy", 320, 0, { 0, 500, 1000, 1300, 2000, 2100 }, kPresentBlit },
+        { "copy not measured", 320, 0, { 0, 500, 1000, 1300, 2000, 2100 }, kPresentBlit },
         // Counts are the low 32 bits, modulo 2^32: a start just below a 32-bit boundary.
         { "wrapped count", 320, 1, { 0xFFFFFF00, 0x1'0000'0100, 0, 0x300, 0, 0x300 }, kPresentFlip },
         // 0x90000000 is a huge unsigned count (negative if it were compared signed).
@@ -146,7 +191,7 @@ TEST_F(DisplayTest, ThePresentationChoiceTable)
         HeadlessPlatform p;
         DisplayState d;
         ASSERT_EQ(InitDisplay(d, { p.clock, p.presenter }, nullptr), 1);
-        d.hasMmx = c.hasMmx;
+        d.measureCopy = c.measureCopy;
         ASSERT_EQ(SetVideoMode(d, c.width, 200, 16), 1);
         p.clock.QueueCycleReads(c.reads);
         ASSERT_EQ(CreateDisplaySurfaces(d, kGameFlags, nullptr, nullptr), 1);
@@ -342,7 +387,7 @@ TEST_F(DisplayTest, ShutdownDisplayTwiceDoesNothingTheSecondTime)
     int32_t pitch = 0;
     ASSERT_EQ(GetDrawingMemory(display, memory, pitch), 1);
     ShutdownDisplay(display);
-    EXPECT_EQ(display.directDraw, nullptr);
+    EXPECT_EQ(display.device, nullptr);
     EXPECT_EQ(display.primary, nullptr);
     EXPECT_EQ(display.backBuffer, nullptr);
     EXPECT_EQ(display.backBufferCount, -1);
@@ -350,7 +395,7 @@ TEST_F(DisplayTest, ShutdownDisplayTwiceDoesNothingTheSecondTime)
     EXPECT_EQ(display.lockPointer, nullptr);
     const uint32_t frameTime = display.frameTimeMs;
     ShutdownDisplay(display);
-    EXPECT_EQ(display.directDraw, nullptr);
+    EXPECT_EQ(display.device, nullptr);
     EXPECT_EQ(display.backBufferCount, -1);
     EXPECT_EQ(display.frameTimeMs, frameTime);
     EXPECT_EQ(GetDrawingMemory(display, memory, pitch), 0);
@@ -466,7 +511,7 @@ TEST_F(DisplayTest, TheVerticalBlankWaitRunsBeforeEveryPresentationWhenAskedFor)
         ASSERT_EQ(CreateDisplaySurfaces(d, flags, nullptr, nullptr), 1);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(PresentFrame(d), 1);
-        EXPECT_EQ(d.directDraw->verticalBlankWaits, (flags & 8) ? 3u : 0u);
+        EXPECT_EQ(d.device->verticalBlankWaits, (flags & 8) ? 3u : 0u);
     }
     EXPECT_EQ(WaitVerticalBlank(display), 0) << "no device";
 }

@@ -74,6 +74,26 @@ TEST_F(GameFixture, EscapeDuringTheIntroIsIgnoredUntilTheMusicMovesOn)
     EXPECT_EQ(game.state.inputEnabled, 1);
 }
 
+// A screen without the game's 16-bit mode: start-up names the display's refusal like the other
+// refusals, nothing is played and the run fails.
+TEST_F(GameFixture, ADisplayThatRefusesIsNamedAndNothingIsPlayed)
+{
+    platform.presenter.sixteenBitLayout = kLayout888; // what a 16-bit mode would be: 24 bits
+    Shell shell(platform, game, dataDir);
+    ::testing::internal::CaptureStderr();
+    const int result = shell.Run();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(game.displayRefusal, DisplayError::DepthRefused);
+    EXPECT_NE(printed.find("tarnholme: display: the screen cannot show the mode's colour depth\n"), std::string::npos)
+        << printed;
+    EXPECT_EQ(game.framesPlayed, 0u);
+    EXPECT_EQ(platform.presenter.FrameCount(), 0u);
+    EXPECT_EQ(game.matchEnd, Game::MatchEnd::Playing);
+    EXPECT_EQ(game.display.device, nullptr) << "the display was shut down";
+    EXPECT_FALSE(game.sound.initialised) << "the sound was shut down";
+}
+
 // Fighter 1 walks right up to the gap and stops there; the scene did not scroll.
 TEST_F(GameFixture, WalkingRightStopsAtTheGapInTheRealGame)
 {

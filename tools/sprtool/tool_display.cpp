@@ -5,7 +5,7 @@ namespace tarn {
 
 bool ToolDisplay::Open(uint32_t width, uint32_t height)
 {
-    if (!display.directDraw && !InitDisplay(display, { platform.clock, platform.presenter }, nullptr))
+    if (!display.device && !InitDisplay(display, { platform.clock, platform.presenter }, nullptr))
         return false;
     // No flags: one primary surface and no back buffer, so nothing is ever flipped away.
     return SetVideoMode(display, width, height, 16) && CreateDisplaySurfaces(display, 0, nullptr, nullptr);
