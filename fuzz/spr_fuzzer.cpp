@@ -7,6 +7,8 @@
 // held to the fuzz targets' size.
 #include "engine/image/sprite_bank.h"
 #include "engine/render/fill.h"
+#include "engine/render/sprite_collision.h"
+#include "engine/render/sprite_draw.h"
 #include "fuzz/fuzz_limits.h"
 #include "platform/headless/headless_platform.h"
 
@@ -72,11 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (uint32_t f = 0; f < frames; ++f)
         for (const auto &p : places)
             for (const uint8_t effect : { 0x00, 0x15, 0x27, 0x39, 0x1C, 0x01 })
-                bank.DrawFrame(display, f, p[0], p[1], effect);
+                DrawFrame(display, bank, f, p[0], p[1], effect);
     for (uint32_t a = 0; a < frames; ++a)
         for (uint32_t b = 0; b < frames; ++b) {
-            bank.Collides(display, a, 10, 10, b, 12, 13, bank);
-            bank.Collides(display, a, 0, 0, b, -3, 2, bank, 1, 2, 3, 0);
+            FramesCollide(display, bank, a, 10, 10, b, 12, 13, bank);
+            FramesCollide(display, bank, a, 0, 0, b, -3, 2, bank, 1, 2, 3, 0);
         }
     tarn::FillRect(display, -3, 5, 9, 7, data[0], 0xFFFF);
     tarn::EndDrawing(display);

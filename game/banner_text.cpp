@@ -1,6 +1,7 @@
 // banner_text.cpp -- laying glyph sprites out along a line of text
 #include "game/banner_text.h"
 
+#include "engine/render/sprite_draw.h"
 #include "game/font_layout.h"
 
 namespace tarn {
@@ -30,7 +31,7 @@ void DrawCentredText(
         if (code >= 'a' && code <= 'z')
             code -= 'a' - 'A';
         if (code > kFirstGlyphChar && code <= kLastGlyphChar)
-            font.DrawFrame(display, base + code - kFirstGlyphChar, x, y, 0);
+            DrawFrame(display, font, base + code - kFirstGlyphChar, x, y, 0);
         x += GlyphAdvance(scale);
     }
 }

@@ -2,20 +2,22 @@
 #include "game/engine_actions.h"
 
 #include "engine/music/sound_calls.h"
+#include "engine/render/sprite_collision.h"
+#include "engine/render/sprite_draw.h"
 
 namespace tarn {
 
 bool CollisionActions::FightersTouch(const GameState &state)
 {
     const Fighter &one = state.fighters[0], &two = state.fighters[1];
-    return banks[0].Collides(display, static_cast<uint32_t>(one.frame), one.x, one.y, static_cast<uint32_t>(two.frame),
-               two.x, two.y, banks[1], 0, 0, 0, 0)
+    return FramesCollide(display, banks[0], static_cast<uint32_t>(one.frame), one.x, one.y,
+               static_cast<uint32_t>(two.frame), two.x, two.y, banks[1], 0, 0, 0, 0)
         != 0;
 }
 
 void EngineActions::DrawSprite(int fighter, int32_t sprite, int32_t x, int32_t y)
 {
-    banks[fighter].DrawFrame(display, static_cast<uint32_t>(sprite), x, y, 0);
+    DrawFrame(display, banks[fighter], static_cast<uint32_t>(sprite), x, y, 0);
     // The scene is drawn with fighter 1's bank too, but is no fighter's pose.
     if (lastSprites && sprite != kBackgroundSprite)
         lastSprites[fighter] = sprite;

@@ -1,6 +1,7 @@
 // round_play.cpp -- rounds around the classic match: announce, fight against the clock, hold the
 // round's end, name the winner, and start again
 #include "engine/music/sound_calls.h"
+#include "engine/render/sprite_draw.h"
 #include "game/banner_text.h"
 #include "game/engine_actions.h"
 #include "game/font_layout.h"
@@ -130,7 +131,7 @@ void Game::StepWithoutKeys()
     EngineActions actions(display, banks, sound, sfxBank.get(), effectsVolume, lastSprites);
     for (int f = 0; f < 2; ++f) {
         if (f == 0)
-            banks[0].DrawFrame(display, kBackgroundSprite, state.scrollX, 0, 0);
+            DrawFrame(display, banks[0], kBackgroundSprite, state.scrollX, 0, 0);
         StepFighter(state, f, none, actions);
     }
 }
@@ -144,7 +145,7 @@ bool Game::StepFight(GameContext &context)
         if (!IsBusy(state.fighters[f].state))
             HandleInput(state, f, context.keys, context.fighterKeys[f]);
         if (f == 0)
-            banks[0].DrawFrame(display, kBackgroundSprite, state.scrollX, 0, 0);
+            DrawFrame(display, banks[0], kBackgroundSprite, state.scrollX, 0, 0);
         if (StepFighter(state, f, context.keys, actions, context.fighterKeys[f])) {
             DrawHeldScene();
             return true;
@@ -155,9 +156,10 @@ bool Game::StepFight(GameContext &context)
 
 void Game::DrawHeldScene()
 {
-    banks[0].DrawFrame(display, kBackgroundSprite, state.scrollX, 0, 0);
+    DrawFrame(display, banks[0], kBackgroundSprite, state.scrollX, 0, 0);
     for (int f = 0; f < 2; ++f)
-        banks[f].DrawFrame(display, static_cast<uint32_t>(lastSprites[f]), state.fighters[f].x, state.fighters[f].y, 0);
+        DrawFrame(
+            display, banks[f], static_cast<uint32_t>(lastSprites[f]), state.fighters[f].x, state.fighters[f].y, 0);
 }
 
 void Game::EndRound(const MatchRules &rules, int32_t winner, bool knockOut)
@@ -210,7 +212,7 @@ void Game::DrawRoundOverlay(const MatchRules &rules)
         for (int32_t i = 0; i < marks; ++i) {
             const int32_t x
                 = f == 0 ? kBarLeft[0] + i * kMarkSpacing : kBarLeft[1] + kBarWidth - kMarkSize - i * kMarkSpacing;
-            fontBank.DrawFrame(display, i < progress.wins[f] ? kWonMarkSprite : kOpenMarkSprite, x, kMarkY, 0);
+            DrawFrame(display, fontBank, i < progress.wins[f] ? kWonMarkSprite : kOpenMarkSprite, x, kMarkY, 0);
         }
     }
 

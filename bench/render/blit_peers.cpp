@@ -1,5 +1,6 @@
 // blit_peers.cpp -- DrawFrame next to SDL's RLE colour-keyed blit of the same sprite, in one run
 #include "bench/render/bench_sprites.h"
+#include "engine/render/sprite_draw.h"
 #include "platform/headless/headless_platform.h"
 
 #include <SDL.h>
@@ -110,7 +111,7 @@ int main()
         peerBlit();
         for (int y = 0; y < 200; ++y)
             std::memset(display.lockPointer + y * display.lockPitch, 0, 640);
-        bank.DrawFrame(display, 0, place.x, place.y, 0);
+        DrawFrame(display, bank, 0, place.x, place.y, 0);
         for (int y = 0; y < 200; ++y)
             if (std::memcmp(display.lockPointer + y * display.lockPitch,
                     static_cast<uint8_t *>(dest->pixels) + y * dest->pitch, 640)
@@ -119,9 +120,9 @@ int main()
                 return 1;
             }
         // Warm both up (caches, the processor's clock) before the first timing of this place.
-        TimeBoth([&] { bank.DrawFrame(display, 0, place.x, place.y, 0); }, peerBlit, ours, peer);
+        TimeBoth([&] { DrawFrame(display, bank, 0, place.x, place.y, 0); }, peerBlit, ours, peer);
         for (const auto &mode : modes) {
-            TimeBoth([&] { bank.DrawFrame(display, 0, place.x, place.y, mode.effect); }, peerBlit, ours, peer);
+            TimeBoth([&] { DrawFrame(display, bank, 0, place.x, place.y, mode.effect); }, peerBlit, ours, peer);
             char name[64];
             std::snprintf(name, sizeof name, "%s-%s", mode.name, place.name);
             std::printf("%-24s %12.3e %12.3e %8.2f\n", name, ours, peer, peer / ours);

@@ -2,6 +2,8 @@
 #include "bench/render/bench_sprites.h"
 #include "engine/image/run_length.h"
 #include "engine/render/fill.h"
+#include "engine/render/sprite_collision.h"
+#include "engine/render/sprite_draw.h"
 #include "platform/headless/headless_platform.h"
 
 #include <benchmark/benchmark.h>
@@ -42,7 +44,7 @@ void BM_DrawFrame(benchmark::State &state)
     const uint8_t effect = static_cast<uint8_t>(state.range(0));
     const int *place = kPlaces[state.range(1)];
     for (auto _ : state) {
-        scene.bank.DrawFrame(scene.display, 0, place[0], place[1], effect);
+        DrawFrame(scene.display, scene.bank, 0, place[0], place[1], effect);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());
@@ -80,7 +82,7 @@ void BM_Collides(benchmark::State &state)
     const CollisionCase &c = kCollisionCases[state.range(0)];
     int result = 0;
     for (auto _ : state) {
-        result = scene.bank.Collides(scene.display, 0, 100, 100, 1, 100 + c.xB, 100 + c.yB, scene.bank);
+        result = FramesCollide(scene.display, scene.bank, 0, 100, 100, 1, 100 + c.xB, 100 + c.yB, scene.bank);
         benchmark::DoNotOptimize(result);
     }
     state.SetLabel(result ? "hit" : "miss");

@@ -109,18 +109,6 @@ struct SpriteBank {
         return frame < frameCount && frames[frame].record ? &frames[frame] : nullptr;
     }
 
-    // Draws `frame` with its top-left corner at (x, y) on the drawing surface with the effect byte
-    // (bits 4..7 mode, bits 0..3 level), locking the surface on demand. (Defined in
-    // engine/render, library tarn_render.)
-    void DrawFrame(DisplayState &display, uint32_t frame, int32_t x, int32_t y, uint8_t effect) const;
-
-    // Non-zero when `frameA` of this bank at (xA, yA) and `frameB` of `bankB` at (xB, yB), trimmed
-    // by the four margins (cells from its own edges), cover a common pixel with opaque cells.
-    // (Defined in engine/render, library tarn_render.)
-    int Collides(DisplayState &display, uint32_t frameA, int32_t xA, int32_t yA, uint32_t frameB, int32_t xB,
-        int32_t yB, const SpriteBank &bankB, int32_t marginLeft = 0, int32_t marginRight = 0, int32_t marginTop = 0,
-        int32_t marginBottom = 0) const;
-
 private:
     void LoadPicture(DisplayState &display, const std::string &picturePath, uint64_t maxPixels);
     void LoadPalettes(DisplayState &display, const std::string &paletteName);

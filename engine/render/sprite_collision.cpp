@@ -1,4 +1,4 @@
-// sprite_collision.cpp -- SpriteBank::Collides: margins, the box test and the in-step stream walk
+// sprite_collision.cpp -- FramesCollide: margins, the box test and the in-step stream walk
 #include "engine/render/sprite_collision.h"
 
 #include "engine/image/run_length.h"
@@ -196,11 +196,11 @@ int RunLengthOverlap(const PlacedFrame &a, const PlacedFrame &b)
                : WalkInStep<false>(a, b, firstRowA, firstRowB, rows);
 }
 
-int SpriteBank::Collides(DisplayState &display, uint32_t frameA, int32_t xA, int32_t yA, uint32_t frameB, int32_t xB,
-    int32_t yB, const SpriteBank &bankB, int32_t marginLeft, int32_t marginRight, int32_t marginTop,
-    int32_t marginBottom) const
+int FramesCollide(DisplayState &display, const SpriteBank &bankA, uint32_t frameA, int32_t xA, int32_t yA,
+    uint32_t frameB, int32_t xB, int32_t yB, const SpriteBank &bankB, int32_t marginLeft, int32_t marginRight,
+    int32_t marginTop, int32_t marginBottom)
 {
-    const SpriteFrame *recordA = FindFrame(frameA);
+    const SpriteFrame *recordA = bankA.FindFrame(frameA);
     const SpriteFrame *recordB = bankB.FindFrame(frameB);
     if (!recordA || !recordB || recordA->type == FRAME_PICTURE || recordB->type == FRAME_PICTURE)
         return 0;

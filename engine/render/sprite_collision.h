@@ -2,10 +2,17 @@
 #pragma once
 
 #include "engine/display/display.h"
+#include "engine/image/sprite_bank.h"
 
 #include <cstdint>
 
 namespace tarn {
+
+// Non-zero when `frameA` of `bankA` at (xA, yA) and `frameB` of `bankB` at (xB, yB), the second
+// trimmed by the four margins (cells from its own edges), cover a common pixel with opaque cells.
+int FramesCollide(DisplayState &display, const SpriteBank &bankA, uint32_t frameA, int32_t xA, int32_t yA,
+    uint32_t frameB, int32_t xB, int32_t yB, const SpriteBank &bankB, int32_t marginLeft = 0, int32_t marginRight = 0,
+    int32_t marginTop = 0, int32_t marginBottom = 0);
 
 // A frame placed for the test: its checked run-length stream, full size, the screen position of
 // its first visible cell, visible size and the columns and rows cut at its left and top.

@@ -1,5 +1,6 @@
-// sprite_draw.cpp -- SpriteBank::DrawFrame: clipping, then the run-length blitters or a picture copy
-#include "engine/image/sprite_bank.h"
+// sprite_draw.cpp -- a sprite bank's frame drawn: clipping, then the run-length blitters or a picture copy
+#include "engine/render/sprite_draw.h"
+
 #include "engine/render/clip_rect.h"
 #include "engine/render/picture_blit.h"
 #include "engine/render/run_length_blitter.h"
@@ -27,13 +28,13 @@ void DrawPictureFrame(DisplayState &display, const SpriteBank &bank, const Sprit
 
 } // namespace
 
-void SpriteBank::DrawFrame(DisplayState &display, uint32_t frame, int32_t x, int32_t y, uint8_t effect) const
+void DrawFrame(DisplayState &display, const SpriteBank &bank, uint32_t frame, int32_t x, int32_t y, uint8_t effect)
 {
-    const SpriteFrame *record = FindFrame(frame);
+    const SpriteFrame *record = bank.FindFrame(frame);
     if (!record || display.backBufferCount < 0)
         return;
     if (record->type == FRAME_PICTURE) {
-        DrawPictureFrame(display, *this, *record, x, y);
+        DrawPictureFrame(display, bank, *record, x, y);
         return;
     }
     int32_t width = record->width, height = record->height, skipX = 0, skipY = 0;
@@ -43,7 +44,7 @@ void SpriteBank::DrawFrame(DisplayState &display, uint32_t frame, int32_t x, int
         = record->type == FRAME_RUN_LENGTH_INDEXED || (record->type == FRAME_RUN_LENGTH_OPAQUE_ONLY && effect == 0);
     if (!drawn)
         return;
-    const ColourTable *table = record->palette < paletteCount ? colourTables[record->palette].get() : nullptr;
+    const ColourTable *table = record->palette < bank.paletteCount ? bank.colourTables[record->palette].get() : nullptr;
     if (!table && display.bitsPerPixel == 16)
         return;
     if (!display.locked && !BeginDrawing(display))

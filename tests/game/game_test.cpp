@@ -1,6 +1,7 @@
 // game_test.cpp -- the whole game on the headless backend with the generated data
 #include "app/key_recording.h"
 #include "app/shell.h"
+#include "engine/render/sprite_draw.h"
 #include "platform/headless/headless_platform.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +30,9 @@ HeadlessPresenter::Frame SceneWith(const std::string &dataDir, int32_t scrollX, 
     SpriteBank banks[2];
     banks[0].Load(display, (dataDir + "/GRUNDA.SPR").c_str());
     banks[1].Load(display, (dataDir + "/GRUNDAB.SPR").c_str());
-    banks[0].DrawFrame(display, kBackgroundSprite, scrollX, 0, 0);
+    DrawFrame(display, banks[0], kBackgroundSprite, scrollX, 0, 0);
     for (const Placed &placed : sprites)
-        banks[placed.bank].DrawFrame(display, static_cast<uint32_t>(placed.sprite), placed.x, placed.y, 0);
+        DrawFrame(display, banks[placed.bank], static_cast<uint32_t>(placed.sprite), placed.x, placed.y, 0);
     PresentFrame(display);
     HeadlessPresenter::Frame frame = platform.presenter.LastFrame();
     for (SpriteBank &bank : banks)

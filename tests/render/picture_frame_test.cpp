@@ -1,6 +1,7 @@
 // picture_frame_test.cpp -- picture frames: colour-keyed, clipped copies of picture surfaces
 #include "engine/render/picture_blit.h"
 
+#include "engine/render/sprite_draw.h"
 #include "tests/image/picture_fixtures.h"
 #include "tests/render/render_fixture.h"
 
@@ -47,7 +48,7 @@ TEST_F(PictureFrameTest, TheKeyIndexColourIsLeftOutAndTheLockEnded)
     LoadPictureBank(80);
     ASSERT_TRUE(FillDrawingSurface(display, 0x1234));
     ASSERT_EQ(BeginDrawing(display), 1);
-    bank.DrawFrame(display, 0, 10, 20, 0);
+    DrawFrame(display, bank, 0, 10, 20, 0);
     EXPECT_EQ(display.locked, 0u); // the copy needs the surface unlocked
     for (int x = 0; x < 8; ++x) {
         const int index = std::vector<int> { 40, 80, 120, 0 }[x % 4];
@@ -62,7 +63,7 @@ TEST_F(PictureFrameTest, ClippedToThePictureAndToTheScreen)
 {
     LoadPictureBank(0, 5, 1, 10, 10); // the rectangle runs past the picture's right and bottom
     ASSERT_TRUE(FillDrawingSurface(display, 0x1234));
-    bank.DrawFrame(display, 0, -1, 198, 0);
+    DrawFrame(display, bank, 0, -1, 198, 0);
     // Picture columns 5..7 of rows 1..; the screen cuts column 5 and the rows below 199.
     EXPECT_EQ(Pixel(0, 198), Colour(120));
     EXPECT_EQ(Pixel(1, 198), 0x1234); // index 0, the key

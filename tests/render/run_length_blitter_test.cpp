@@ -3,6 +3,7 @@
 
 #include "engine/image/run_length.h"
 #include "engine/render/clip_rect.h"
+#include "engine/render/sprite_draw.h"
 #include "tests/render/render_fixture.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +139,7 @@ struct BlitterTest : test::RenderFixture {
         const bool drawn = frame.type == 5 || effect == 0;
         if (drawn)
             Compose(display, expected, cells, frame.width, frame.height, x, y, effect, colours, frame.palette == 0);
-        bank.DrawFrame(display, frameNumber, x, y, effect);
+        DrawFrame(display, bank, frameNumber, x, y, effect);
         ASSERT_EQ(display.locked, 1u);
         const int x0 = std::clamp(x - 2, 0, kWidth), x1 = std::clamp(x + frame.width + 2, 0, kWidth);
         const int y0 = std::clamp(y - 2, 0, kHeight), y1 = std::clamp(y + frame.height + 2, 0, kHeight);
@@ -206,7 +207,7 @@ TEST_F(BlitterTest, TheFourByTwoExampleAndTheClipEdges)
     example.rawData = { 0x01, 0x02, 0x0A, 0x0B, 0x03, 0x02, 0x0C, 0x0D };
     Prepare(kLayout565, { example }, "");
     const uint16_t *entries = bank.colourTables[0]->entries;
-    bank.DrawFrame(display, 0, 100, 50, 0);
+    DrawFrame(display, bank, 0, 100, 50, 0);
     const int expectedIndex[2][4] = { { -1, 0x0A, 0x0B, -1 }, { -1, -1, 0x0C, 0x0D } };
     for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 4; ++column) {
@@ -217,16 +218,16 @@ TEST_F(BlitterTest, TheFourByTwoExampleAndTheClipEdges)
 
     // At x = -3 one column shows; at right - 1 one column; at right nothing.
     Restore(0, 0, kWidth, kHeight);
-    bank.DrawFrame(display, 0, -3, 0, 0);
+    DrawFrame(display, bank, 0, -3, 0, 0);
     EXPECT_EQ(Row(0)[0], background[0]);
     EXPECT_EQ(Row(1)[0], entries[0x0D]);
-    bank.DrawFrame(display, 0, kWidth - 1, 10, 0);
+    DrawFrame(display, bank, 0, kWidth - 1, 10, 0);
     EXPECT_EQ(Row(10)[kWidth - 1], background[10 * kWidth + kWidth - 1]);
     EXPECT_EQ(Row(11)[kWidth - 1], background[11 * kWidth + kWidth - 1]);
     Restore(0, 0, kWidth, kHeight);
-    bank.DrawFrame(display, 0, kWidth, 20, 0);
-    bank.DrawFrame(display, 0, 5, kHeight, 0);
-    bank.DrawFrame(display, 0, 5, 20, 0x40); // mode 4 draws nothing
+    DrawFrame(display, bank, 0, kWidth, 20, 0);
+    DrawFrame(display, bank, 0, 5, kHeight, 0);
+    DrawFrame(display, bank, 0, 5, 20, 0x40); // mode 4 draws nothing
     EXPECT_TRUE(std::equal(background.begin(), background.end(), expected.begin()));
     for (int y = 0; y < kHeight; ++y)
         ASSERT_TRUE(std::equal(Row(y), Row(y) + kWidth, &background[y * kWidth])) << y;
@@ -241,7 +242,7 @@ TEST_F(BlitterTest, ReadyPixelsAndTableLookupsDrawTheSamePicture)
         ASSERT_NE(frame.ready.streams[mode], nullptr) << mode;
     for (const uint8_t effect : { 0x00, 0x10, 0x20, 0x30, 0x19, 0x39 })
         for (const int x : { 20, 21, -4, 313 }) {
-            bank.DrawFrame(display, 0, x, 30, effect);
+            DrawFrame(display, bank, 0, x, 30, effect);
             std::vector<uint16_t> ready;
             for (int y = 30; y < 30 + frame.height; ++y)
                 ready.insert(ready.end(), Row(y), Row(y) + kWidth);

@@ -44,29 +44,29 @@ TEST_F(CollisionTest, RunsThatTouchDoNotCollideRunsThatOverlapDo)
 {
     Load({ DrawnFrame({ "0000" }), DrawnFrame({ "...0", "0..." }), DrawnFrame({ "0" }), DrawnFrame({ "000000" }),
         DrawnFrame({ "......", "...0..", "......" }) });
-    EXPECT_EQ(bank.Collides(display, 0, 10, 5, 0, 14, 5, bank), 0);
-    EXPECT_EQ(bank.Collides(display, 0, 10, 5, 0, 13, 5, bank), 1);
-    EXPECT_EQ(bank.Collides(display, 0, 14, 5, 0, 10, 5, bank), 0);
-    EXPECT_EQ(bank.Collides(display, 0, 10, 5, 0, 10, 6, bank), 0); // rows touch
+    EXPECT_EQ(FramesCollide(display, bank, 0, 10, 5, 0, 14, 5, bank), 0);
+    EXPECT_EQ(FramesCollide(display, bank, 0, 10, 5, 0, 13, 5, bank), 1);
+    EXPECT_EQ(FramesCollide(display, bank, 0, 14, 5, 0, 10, 5, bank), 0);
+    EXPECT_EQ(FramesCollide(display, bank, 0, 10, 5, 0, 10, 6, bank), 0); // rows touch
     // The copy run that wraps from row 0 into row 1 is tested in both rows.
-    EXPECT_EQ(bank.Collides(display, 1, 20, 20, 2, 23, 20, bank), 1);
-    EXPECT_EQ(bank.Collides(display, 1, 20, 20, 2, 20, 21, bank), 1);
-    EXPECT_EQ(bank.Collides(display, 1, 20, 20, 2, 21, 20, bank), 0);
-    EXPECT_EQ(bank.Collides(display, 1, 20, 20, 2, 23, 21, bank), 0);
+    EXPECT_EQ(FramesCollide(display, bank, 1, 20, 20, 2, 23, 20, bank), 1);
+    EXPECT_EQ(FramesCollide(display, bank, 1, 20, 20, 2, 20, 21, bank), 1);
+    EXPECT_EQ(FramesCollide(display, bank, 1, 20, 20, 2, 21, 20, bank), 0);
+    EXPECT_EQ(FramesCollide(display, bank, 1, 20, 20, 2, 23, 21, bank), 0);
     // A frame whose only opaque cell is in its middle row meets other frames only in that row.
-    EXPECT_EQ(bank.Collides(display, 4, 0, 0, 0, 0, 1, bank), 1);
-    EXPECT_EQ(bank.Collides(display, 4, 0, 0, 0, 0, 0, bank), 0);
-    EXPECT_EQ(bank.Collides(display, 4, 0, 0, 0, 0, 2, bank), 0);
+    EXPECT_EQ(FramesCollide(display, bank, 4, 0, 0, 0, 0, 1, bank), 1);
+    EXPECT_EQ(FramesCollide(display, bank, 4, 0, 0, 0, 0, 0, bank), 0);
+    EXPECT_EQ(FramesCollide(display, bank, 4, 0, 0, 0, 0, 2, bank), 0);
     // A left margin of 3 hides B's first three columns.
-    EXPECT_EQ(bank.Collides(display, 2, 52, 0, 3, 50, 0, bank, 3, 0, 0, 0), 0);
-    EXPECT_EQ(bank.Collides(display, 2, 53, 0, 3, 50, 0, bank, 3, 0, 0, 0), 1);
+    EXPECT_EQ(FramesCollide(display, bank, 2, 52, 0, 3, 50, 0, bank, 3, 0, 0, 0), 0);
+    EXPECT_EQ(FramesCollide(display, bank, 2, 53, 0, 3, 50, 0, bank, 3, 0, 0, 0), 1);
     EXPECT_EQ(display.marginLeft, 3);
     // Margins that remove every column, or every row.
-    EXPECT_EQ(bank.Collides(display, 2, 53, 0, 3, 50, 0, bank, 3, 3, 0, 0), 0);
-    EXPECT_EQ(bank.Collides(display, 2, 53, 0, 3, 50, 0, bank, 0, 0, 1, 0), 0);
+    EXPECT_EQ(FramesCollide(display, bank, 2, 53, 0, 3, 50, 0, bank, 3, 3, 0, 0), 0);
+    EXPECT_EQ(FramesCollide(display, bank, 2, 53, 0, 3, 50, 0, bank, 0, 0, 1, 0), 0);
     // Frames far apart are rejected by the boxes; invalid numbers never collide.
-    EXPECT_EQ(bank.Collides(display, 0, 0, 0, 0, 200, 0, bank), 0);
-    EXPECT_EQ(bank.Collides(display, 0, 0, 0, 99, 0, 0, bank), 0);
+    EXPECT_EQ(FramesCollide(display, bank, 0, 0, 0, 0, 200, 0, bank), 0);
+    EXPECT_EQ(FramesCollide(display, bank, 0, 0, 0, 99, 0, 0, bank), 0);
 }
 
 TEST_F(CollisionTest, OnlyRunLengthFramesCollideWhateverTheirCellSize)
@@ -82,7 +82,7 @@ TEST_F(CollisionTest, OnlyRunLengthFramesCollideWhateverTheirCellSize)
     Load(list);
     for (uint32_t a = 0; a < list.size(); ++a)
         for (uint32_t b = 0; b < list.size(); ++b)
-            EXPECT_EQ(bank.Collides(display, a, 0, 0, b, 1, 1, bank), a < 4 && b < 4) << a << " " << b;
+            EXPECT_EQ(FramesCollide(display, bank, a, 0, 0, b, 1, 1, bank), a < 4 && b < 4) << a << " " << b;
 }
 
 TEST_F(CollisionTest, MatchesTheMaskReferenceAtRandomPlacesAndMargins)
@@ -115,7 +115,7 @@ TEST_F(CollisionTest, MatchesTheMaskReferenceAtRandomPlacesAndMargins)
             for (int &margin : m)
                 margin = static_cast<int>(random() % 5);
         const bool expected = MasksOverlap(list[a], xA, yA, list[b], xB, yB, m[0], m[1], m[2], m[3]);
-        ASSERT_EQ(bank.Collides(display, a, xA, yA, b, xB, yB, bank, m[0], m[1], m[2], m[3]), expected ? 1 : 0)
+        ASSERT_EQ(FramesCollide(display, bank, a, xA, yA, b, xB, yB, bank, m[0], m[1], m[2], m[3]), expected ? 1 : 0)
             << "frames " << a << " at " << xA << "," << yA << " and " << b << " at " << xB << "," << yB << " margins "
             << m[0] << " " << m[1] << " " << m[2] << " " << m[3];
     }

@@ -3,6 +3,7 @@
 #include "engine/music/sfx_bank.h"
 #include "engine/music/xm_loader.h"
 #include "engine/music/xm_player.h"
+#include "engine/render/sprite_collision.h"
 #include "engine/sound/mixer.h"
 #include "tests/display/display_fixture.h"
 #include "tests/image/bank_files.h"
@@ -42,7 +43,7 @@ struct GeneratedBanks : DisplayFixture {
     // The question the game asks at a strike: fighter 1's frame first, on fighter 1's bank.
     bool Touch(int32_t frame1, int32_t x1, int32_t frame2, int32_t x2)
     {
-        return banks[0].Collides(display, frame1, x1, 80, frame2, x2, 80, banks[1], 0, 0, 0, 0) != 0;
+        return FramesCollide(display, banks[0], frame1, x1, 80, frame2, x2, 80, banks[1], 0, 0, 0, 0) != 0;
     }
 };
 

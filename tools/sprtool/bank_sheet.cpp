@@ -1,6 +1,7 @@
 // bank_sheet.cpp -- lays a bank's frames out in rows and draws them as the game would
 #include "tools/sprtool/bank_sheet.h"
 
+#include "engine/render/sprite_draw.h"
 #include "tools/formats/sheet_layout.h"
 
 #include <algorithm>
@@ -104,7 +105,7 @@ void DrawBankSheet(DisplayState &display, const SpriteBank &bank, const BankShee
     // Picture frames end the drawing lock and run-length frames take it again, so the pen above
     // is done before the first frame is drawn.
     for (const SheetPlace &place : layout.places)
-        bank.DrawFrame(display, place.number, place.x, place.y, effect);
+        DrawFrame(display, bank, place.number, place.x, place.y, effect);
 }
 
 } // namespace tarn
