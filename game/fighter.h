@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/key_input.h"
+#include "platform/keyboard.h"
 
 #include <cstdint>
 #include <span>
@@ -65,8 +66,8 @@ struct FighterKeys {
     uint32_t right, left, crouch, jump, attack1, attack2;
 };
 constexpr FighterKeys kFighterKeys[2] = {
-    { 77, 75, 80, 72, 210, 211 },
-    { 32, 30, 31, 17, 15, 58 },
+    { kDikNumpad6, kDikNumpad4, kDikNumpad2, kDikNumpad8, kDikInsert, kDikDelete },
+    { kDikD, kDikA, kDikS, kDikW, kDikTab, kDikCapital },
 };
 
 // The sprites a fighter in `state` draws, one per frame, ending in -1; empty for states drawn
