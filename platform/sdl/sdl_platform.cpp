@@ -264,6 +264,7 @@ public:
     Uint32 wakeEvent = 0;
 
 private:
+    void Serve(const SDL_Event &event);
     bool Translate(const SDL_Event &event, WindowMessage &message);
     SdlPlatform &platform;
     std::mutex mutex;
@@ -618,87 +619,109 @@ uint32_t MouseKeyState()
     return state;
 }
 
-// The SDL event as a window message; false for events that are handled here or not at all.
+// A key as the message the window procedure gets: Alt combinations and F10 are system keys, as on
+// the desktop the game came from, and of the other keys only presses with a virtual key count.
+bool TranslateKey(const SDL_KeyboardEvent &key, WindowMessage &message)
+{
+    const bool down = key.type == SDL_KEYDOWN;
+    const SDL_Keycode code = key.keysym.sym;
+    const bool systemKey = (key.keysym.mod & KMOD_ALT) || code == SDLK_F10 || code == SDLK_LALT || code == SDLK_RALT;
+    const uint32_t lParam = 1u | (static_cast<uint32_t>(ScanCodeFromSdl(key.keysym.scancode)) << 16);
+    if (systemKey) {
+        message = { down ? Msg::SysKeyDown : Msg::SysKeyUp, VirtualKeyFromSdl(code), lParam };
+        return true;
+    }
+    const uint32_t virtualKey = VirtualKeyFromSdl(code);
+    if (!down || virtualKey == 0)
+        return false;
+    message = { Msg::KeyDown, virtualKey, lParam };
+    return true;
+}
+
+// A press or release of the left, right or middle button as its message; false for other buttons.
+bool TranslateMouseButton(const SDL_MouseButtonEvent &button, WindowMessage &message)
+{
+    Msg base;
+    switch (button.button) {
+    case SDL_BUTTON_LEFT:
+        base = Msg::LButtonDown;
+        break;
+    case SDL_BUTTON_RIGHT:
+        base = Msg::RButtonDown;
+        break;
+    case SDL_BUTTON_MIDDLE:
+        base = Msg::MButtonDown;
+        break;
+    default:
+        return false;
+    }
+    // The second press of a double-click arrives as the double-click message.
+    uint32_t kind = 1;
+    if (button.type == SDL_MOUSEBUTTONDOWN)
+        kind = (button.clicks % 2 == 0) ? 2 : 0;
+    message = { static_cast<Msg>(static_cast<uint32_t>(base) + kind), MouseKeyState(),
+        MakeMouseLParam(button.x, button.y) };
+    return true;
+}
+
+// What the platform does itself with an event, before any message is made of it: redraws, the
+// key snapshot, the pads, the frames handed over and the characters typed.
+void SdlWindow::Serve(const SDL_Event &event)
+{
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED)
+            platform.Redraw();
+        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            SDL_ResetKeyboard();
+        return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        platform.HandleKey(event.key);
+        return;
+    case SDL_TEXTINPUT:
+        for (const char *c = event.text.text; *c; ++c)
+            PostMessage({ Msg::Char, static_cast<uint8_t>(*c), 0 });
+        return;
+    case SDL_CONTROLLERDEVICEADDED:
+        platform.HandlePadAdded(event.cdevice.which);
+        return;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        platform.HandlePadRemoved(event.cdevice.which);
+        return;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        platform.HandlePadButton(event.cbutton);
+        return;
+    case SDL_CONTROLLERAXISMOTION:
+        platform.HandlePadAxis(event.caxis);
+        return;
+    default:
+        if (event.type == wakeEvent && event.user.code == kWakeFrame)
+            platform.ShowPendingFrame();
+        else if (event.type == wakeEvent && event.user.code == kWakeRedraw)
+            platform.Redraw();
+        return;
+    }
+}
+
+// The SDL event as a window message; false for events that make none.
 bool SdlWindow::Translate(const SDL_Event &event, WindowMessage &message)
 {
     switch (event.type) {
     case SDL_QUIT:
         message = { Msg::Close, 0, 0 };
         return true;
-    case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED)
-            platform.Redraw();
-        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-            SDL_ResetKeyboard();
-        return false;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        platform.HandleKey(event.key);
-        const bool down = event.type == SDL_KEYDOWN;
-        const SDL_Keycode key = event.key.keysym.sym;
-        // Alt combinations and F10 are system keys, as on the desktop the game came from.
-        const bool systemKey
-            = (event.key.keysym.mod & KMOD_ALT) || key == SDLK_F10 || key == SDLK_LALT || key == SDLK_RALT;
-        const uint32_t lParam = 1u | (static_cast<uint32_t>(ScanCodeFromSdl(event.key.keysym.scancode)) << 16);
-        if (systemKey) {
-            message = { down ? Msg::SysKeyDown : Msg::SysKeyUp, VirtualKeyFromSdl(key), lParam };
-            return true;
-        }
-        const uint32_t virtualKey = VirtualKeyFromSdl(key);
-        if (!down || virtualKey == 0)
-            return false;
-        message = { Msg::KeyDown, virtualKey, lParam };
-        return true;
-    }
-    case SDL_TEXTINPUT:
-        for (const char *c = event.text.text; *c; ++c)
-            PostMessage({ Msg::Char, static_cast<uint8_t>(*c), 0 });
-        return false;
+    case SDL_KEYUP:
+        return TranslateKey(event.key, message);
     case SDL_MOUSEMOTION:
         message = { Msg::MouseMove, MouseKeyState(), MakeMouseLParam(event.motion.x, event.motion.y) };
         return true;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        Msg base;
-        switch (event.button.button) {
-        case SDL_BUTTON_LEFT:
-            base = Msg::LButtonDown;
-            break;
-        case SDL_BUTTON_RIGHT:
-            base = Msg::RButtonDown;
-            break;
-        case SDL_BUTTON_MIDDLE:
-            base = Msg::MButtonDown;
-            break;
-        default:
-            return false;
-        }
-        // The second press of a double-click arrives as the double-click message.
-        uint32_t kind = 1;
-        if (event.type == SDL_MOUSEBUTTONDOWN)
-            kind = (event.button.clicks % 2 == 0) ? 2 : 0;
-        message = { static_cast<Msg>(static_cast<uint32_t>(base) + kind), MouseKeyState(),
-            MakeMouseLParam(event.button.x, event.button.y) };
-        return true;
-    }
-    case SDL_CONTROLLERDEVICEADDED:
-        platform.HandlePadAdded(event.cdevice.which);
-        return false;
-    case SDL_CONTROLLERDEVICEREMOVED:
-        platform.HandlePadRemoved(event.cdevice.which);
-        return false;
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-        platform.HandlePadButton(event.cbutton);
-        return false;
-    case SDL_CONTROLLERAXISMOTION:
-        platform.HandlePadAxis(event.caxis);
-        return false;
+    case SDL_MOUSEBUTTONUP:
+        return TranslateMouseButton(event.button, message);
     default:
-        if (event.type == wakeEvent && event.user.code == kWakeFrame)
-            platform.ShowPendingFrame();
-        else if (event.type == wakeEvent && event.user.code == kWakeRedraw)
-            platform.Redraw();
         return false;
     }
 }
@@ -717,6 +740,7 @@ WindowMessage SdlWindow::WaitMessage()
         SDL_Event event;
         if (!SDL_WaitEvent(&event))
             continue;
+        Serve(event);
         WindowMessage message;
         if (Translate(event, message))
             return message;
