@@ -1,20 +1,53 @@
 #!/usr/bin/env bash
-# check-layering.sh -- only platform/sdl may include SDL and only platform/web emscripten; the
-# engine and the game never include the app, the game never includes online play (net/), and the
-# engine never includes the game.
+# check-layering.sh -- the arrows between the source folders point down only:
+#   app -> net -> game -> engine -> platform, and tools may use any of them; nothing includes tools.
+# Inside the engine, io is the base; display, then image, then render build on it, and sound, then
+# music. Only platform/sdl includes SDL and only platform/web emscripten; engine/ and game/ include
+# no POSIX header (the platform reads files and talks to the system for them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fail=0
 report() { echo "layering: $1"; echo "$2"; fail=1; }
-hits=$(grep -rlE '#include[[:space:]]*[<"]SDL' app engine game tools 2>/dev/null || true)
+# includes PATTERN FOLDER...: the files under the folders that include a header matching PATTERN.
+includes() {
+    local pattern=$1
+    shift
+    grep -rlE "#include[[:space:]]*$pattern" "$@" 2>/dev/null || true
+}
+
+hits=$(includes '[<"]SDL' app engine game net tools)
 [ -n "$hits" ] && report "SDL headers outside platform/sdl:" "$hits"
-hits=$(grep -rlE '#include[[:space:]]*[<"]emscripten' app engine game net tools platform/sdl platform/headless \
-    2>/dev/null || true)
+hits=$(includes '[<"]emscripten' app engine game net tools platform/sdl platform/headless)
 [ -n "$hits" ] && report "emscripten headers outside platform/web:" "$hits"
-hits=$(grep -rlE '#include[[:space:]]*"app/' engine game net platform 2>/dev/null || true)
+
+# The layers, lowest first: none includes one above it.
+hits=$(includes '"tools/' app net game engine platform)
+[ -n "$hits" ] && report "tools/ included from the program:" "$hits"
+hits=$(includes '"app/' net game engine platform)
 [ -n "$hits" ] && report "app/ included from a lower layer:" "$hits"
-hits=$(grep -rlE '#include[[:space:]]*"net/' engine game platform 2>/dev/null || true)
+hits=$(includes '"net/' game engine platform)
 [ -n "$hits" ] && report "net/ included from a lower layer:" "$hits"
-hits=$(grep -rlE '#include[[:space:]]*"game/' engine platform 2>/dev/null || true)
+hits=$(includes '"game/' engine platform)
 [ -n "$hits" ] && report "game/ included from a lower layer:" "$hits"
+hits=$(includes '"engine/' platform)
+[ -n "$hits" ] && report "engine/ included from platform/:" "$hits"
+
+# Inside the engine: each folder and the engine folders it must not include.
+declare -A above=(
+    [io]="display image render sound music"
+    [display]="image render sound music"
+    [image]="render sound music"
+    [render]="sound music"
+    [sound]="display image render"
+    [music]="display image render"
+)
+for folder in "${!above[@]}"; do
+    for higher in ${above[$folder]}; do
+        hits=$(includes "\"engine/$higher/" "engine/$folder")
+        [ -n "$hits" ] && report "engine/$higher/ included from engine/$folder/:" "$hits"
+    done
+done
+
+hits=$(includes '<(unistd\.h|fcntl\.h|dirent\.h|pthread\.h|poll\.h|termios\.h|dlfcn\.h|netdb\.h|sys/|netinet/|arpa/)' engine game)
+[ -n "$hits" ] && report "POSIX headers in engine/ or game/ (the platform talks to the system):" "$hits"
 exit $fail
