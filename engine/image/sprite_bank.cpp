@@ -459,7 +459,7 @@ size_t MakeReadySegments(const uint8_t *in, uint32_t width, uint32_t height, con
         uint64_t position = 0;
         uint32_t segment = 0;
         const size_t segmentBase = index + indexBytes;
-        const size_t pixelBase = segmentBase + size_t { segments } * 6;
+        const size_t pixelBase = segmentBase + size_t { segments } * 4;
         size_t pixel = pixelBase;
         uint32_t nextRow = 0; // the first row whose index entry is not written yet
         auto indexRowsUpTo = [&](uint32_t end) {
@@ -479,9 +479,8 @@ size_t MakeReadySegments(const uint8_t *in, uint32_t width, uint32_t height, con
                 const uint32_t piece = std::min<uint32_t>(copy, width - column);
                 indexRowsUpTo(static_cast<uint32_t>(position / width));
                 if (writing) {
-                    const uint16_t fields[3] = { static_cast<uint16_t>(position / width), static_cast<uint16_t>(column),
-                        static_cast<uint16_t>(piece) };
-                    std::memcpy(out + segmentBase + size_t { segment } * 6, fields, 6);
+                    const uint16_t fields[2] = { static_cast<uint16_t>(column), static_cast<uint16_t>(piece) };
+                    std::memcpy(out + segmentBase + size_t { segment } * 4, fields, 4);
                     for (uint32_t i = 0; i < piece; ++i, pixel += 2) {
                         const uint16_t value = row[*p++];
                         std::memcpy(out + pixel, &value, 2);

@@ -39,8 +39,8 @@ constexpr int kFullBrightnessRows[4] = { 0, 7, 5, 3 };
 // null where not made (a plain palette has only row 0, type 21 draws only opaque).
 // `segments` hold the same pixels as row pieces: a u32 count n; a row index of height + 1 pairs of
 // u32 (the first segment of the row, and the byte offset of its pixels from the first segment's),
-// so that rows cut at the top or bottom cost nothing; n segments of three u16 (row, column,
-// length: one row piece of a copy run each); then the segments' pixels in order.
+// so that rows cut at the top or bottom cost nothing; n segments of two u16 (column, length: one
+// row piece of a copy run each, in row order); then the segments' pixels in order.
 struct ReadyStreams {
     const uint8_t *streams[4] = {};
     const uint8_t *segments[4] = {};

@@ -256,9 +256,9 @@ void BlitRows(uint8_t *dest, int32_t pitch, RunState state, uint32_t rows, uint3
     }
 }
 
-// A frame drawn from its ready segments: no stream to walk, no column or row to carry, and the
-// row index gives the segments of the visible rows, so rows cut at the top or bottom are never
-// looked at.
+// A frame drawn from its ready segments: no stream to walk and no column to carry, and the row
+// index gives the segments of each visible row, so rows cut at the top or bottom are never looked
+// at.
 //
 // Data: the segments block of a frame `fullHeight` rows high (see ReadyStreams). `dest` is the
 // visible top-left pixel (frame column skipX of row skipY); rows are `pitch` bytes apart. Visible
@@ -268,30 +268,31 @@ template <BlitMode M, bool ClipColumns>
 void BlitSegments(uint8_t *dest, int32_t pitch, const uint8_t *segments, uint32_t fullHeight, uint32_t skipX,
     uint32_t skipY, uint32_t columnEnd, uint32_t rowEnd, BlendMasks masks)
 {
-    uint32_t count, first[2], end[2];
-    std::memcpy(&count, segments, 4);
     const uint8_t *index = segments + 4;
-    std::memcpy(first, index + size_t { skipY } * 8, 8);
-    std::memcpy(end, index + size_t { rowEnd } * 8, 8);
-    const uint8_t *segment = index + (size_t { fullHeight } + 1) * 8;
-    const uint8_t *pixels = segment + size_t { count } * 6 + first[1];
-    const uint8_t *const last = segment + size_t { end[0] } * 6;
-    segment += size_t { first[0] } * 6;
-    for (; segment != last; segment += 6) {
-        uint16_t fields[3];
-        std::memcpy(fields, segment, 6);
-        const uint32_t row = fields[0], column = fields[1], length = fields[2];
-        const uint8_t *source = pixels;
-        pixels += size_t { length } * 2;
-        uint32_t from = column, to = column + length;
-        if constexpr (ClipColumns) {
-            from = std::max(from, skipX);
-            to = std::min(to, columnEnd);
-            if (from >= to)
-                continue;
+    const uint8_t *const firstSegment = index + (size_t { fullHeight } + 1) * 8;
+    const uint8_t *segment = firstSegment + size_t { Load32(index + size_t { skipY } * 8) } * 4;
+    const uint8_t *pixels = firstSegment + size_t { Load32(segments) } * 4 + Load32(index + size_t { skipY } * 8 + 4);
+    // The screen address of frame column 0 of the current row, as an offset from `dest`: negative
+    // when columns are cut at the left, and only ever added to a visible column.
+    const ptrdiff_t left = -2 * static_cast<ptrdiff_t>(skipX);
+    uint8_t *row = dest;
+    for (uint32_t y = skipY; y < rowEnd; ++y, row += pitch) {
+        const uint8_t *const rowEndSegment = firstSegment + size_t { Load32(index + size_t { y + 1 } * 8) } * 4;
+        for (; segment != rowEndSegment; segment += 4) {
+            const uint32_t fields = Load32(segment);
+            const uint32_t column = fields & 0xFFFF, length = fields >> 16;
+            const uint8_t *source = pixels;
+            pixels += size_t { length } * 2;
+            uint32_t from = column, to = column + length;
+            if constexpr (ClipColumns) {
+                from = std::max(from, skipX);
+                to = std::min(to, columnEnd);
+                if (from >= to)
+                    continue;
+            }
+            ReadyPixels::Write<M>(row + (left + 2 * static_cast<ptrdiff_t>(from)), source + 2 * (from - column),
+                to - from, nullptr, masks);
         }
-        ReadyPixels::Write<M>(dest + static_cast<ptrdiff_t>(row - skipY) * pitch + 2 * (from - skipX),
-            source + 2 * (from - column), to - from, nullptr, masks);
     }
 }
 
