@@ -283,15 +283,16 @@ void BlitSegments(uint8_t *dest, int32_t pitch, const uint8_t *segments, uint32_
             const uint32_t column = fields & 0xFFFF, length = fields >> 16;
             const uint8_t *source = pixels;
             pixels += size_t { length } * 2;
-            uint32_t from = column, to = column + length;
-            if constexpr (ClipColumns) {
-                from = std::max(from, skipX);
-                to = std::min(to, columnEnd);
-                if (from >= to)
-                    continue;
+            // Only the segments across a cut edge are cut; the others take the same path as in a
+            // whole frame.
+            if (ClipColumns && (column < skipX || column + length > columnEnd)) {
+                const uint32_t from = std::max(column, skipX), to = std::min(column + length, columnEnd);
+                if (from < to)
+                    ReadyPixels::Write<M>(row + (left + 2 * static_cast<ptrdiff_t>(from)), source + 2 * (from - column),
+                        to - from, nullptr, masks);
+                continue;
             }
-            ReadyPixels::Write<M>(row + (left + 2 * static_cast<ptrdiff_t>(from)), source + 2 * (from - column),
-                to - from, nullptr, masks);
+            ReadyPixels::Write<M>(row + (left + 2 * static_cast<ptrdiff_t>(column)), source, length, nullptr, masks);
         }
     }
 }
