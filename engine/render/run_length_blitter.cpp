@@ -94,10 +94,8 @@ template <BlitMode M> TARN_ALWAYS_INLINE PixelBlock BlendBlock(PixelBlock s, Pix
         return s + ((d >> 2) & quarter);
     else if constexpr (M == BlitMode::Half)
         return s + ((d >> 1) & half);
-    else {
-        const PixelBlock h = (d >> 1) & half;
-        return s + h + ((h >> 1) & quarter);
-    }
+    else // a half plus a quarter: the same as half of the half, with the two shifts independent
+        return s + ((d >> 1) & half) + ((d >> 2) & quarter);
 }
 
 // Four pixels in one 64-bit word, with the pair masks in both halves.
