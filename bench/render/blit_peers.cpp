@@ -18,14 +18,22 @@ using namespace tarn;
 constexpr int kRepeats = 25;
 constexpr int kBlits = 4000;
 
+// This thread's processor time in seconds: time the scheduler gives other processes on the
+// shared machine is not counted.
+double ThreadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Seconds per call of `draw`, one run of kBlits calls.
 template <typename Draw> double TimeRun(Draw draw)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     for (int i = 0; i < kBlits; ++i)
         draw();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / kBlits;
+    return (ThreadSeconds() - start) / kBlits;
 }
 
 // The fastest of kRepeats runs of each, the two taking turns so that a busy moment of the machine
@@ -131,8 +139,12 @@ int main()
     }
     SDL_FreeSurface(sprite);
     SDL_FreeSurface(dest);
-    std::printf(
-        "blend modes vs SDL's opaque blit: %.2f (median of %zu cases, target 0.50)\n", Median(blends), blends.size());
-    std::printf("speedup vs SDL: %.2f (median of %zu cases)\n", Median(opaque), opaque.size());
+    std::vector<double> all = opaque;
+    all.insert(all.end(), blends.begin(), blends.end());
+    std::printf("speedup vs SDL: opaque %.2f, blend modes %.2f (medians of %zu and %zu cases, blend modes against "
+                "SDL's opaque blit)\n",
+        Median(opaque), Median(blends), opaque.size(), blends.size());
+    std::printf("all %zu cases: median %.2f (target 1.60), slowest %.2f (target 1.10)\n", all.size(), Median(all),
+        *std::min_element(all.begin(), all.end()));
     return 0;
 }

@@ -436,17 +436,31 @@ size_t MakeReadyStream(const uint8_t *in, uint64_t cells, const uint16_t *row, u
     return size;
 }
 
-// The segments of a checked stream of 1-byte cells `width` cells wide, with each cell's pixel from
-// `row`, into `out` when given; gives the bytes they take.
-size_t MakeReadySegments(const uint8_t *in, uint32_t width, uint64_t cells, const uint16_t *row, uint8_t *out)
+// The segments of a checked stream of 1-byte cells `width` x `height` cells, with each cell's pixel
+// from `row`, into `out` when given; gives the bytes they take.
+size_t MakeReadySegments(const uint8_t *in, uint32_t width, uint32_t height, const uint16_t *row, uint8_t *out)
 {
+    const uint64_t cells = uint64_t { width } * height;
+    const size_t index = 4; // the row index: where each row's segments and pixels start
+    const size_t indexBytes = (size_t { height } + 1) * 8;
     // First the number of segments, which places the pixels behind them.
     uint32_t segments = 0;
     for (int pass = 0; pass < 2; ++pass) {
+        const bool writing = pass == 1 && out;
         const uint8_t *p = in;
         uint64_t position = 0;
         uint32_t segment = 0;
-        size_t pixel = 4 + size_t { segments } * 6;
+        const size_t segmentBase = index + indexBytes;
+        const size_t pixelBase = segmentBase + size_t { segments } * 4;
+        size_t pixel = pixelBase;
+        uint32_t nextRow = 0; // the first row whose index entry is not written yet
+        auto indexRowsUpTo = [&](uint32_t end) {
+            for (; nextRow <= end && nextRow <= height; ++nextRow)
+                if (writing) {
+                    const uint32_t entry[2] = { segment, static_cast<uint32_t>(pixel - pixelBase) };
+                    std::memcpy(out + index + size_t { nextRow } * 8, entry, 8);
+                }
+        };
         while (position < cells) {
             position += ReadRunCount(p);
             if (position >= cells)
@@ -455,10 +469,10 @@ size_t MakeReadySegments(const uint8_t *in, uint32_t width, uint64_t cells, cons
             while (copy > 0) {
                 const uint32_t column = static_cast<uint32_t>(position % width);
                 const uint32_t piece = std::min<uint32_t>(copy, width - column);
-                if (pass == 1 && out) {
-                    const uint16_t fields[3] = { static_cast<uint16_t>(position / width), static_cast<uint16_t>(column),
-                        static_cast<uint16_t>(piece) };
-                    std::memcpy(out + 4 + size_t { segment } * 6, fields, 6);
+                indexRowsUpTo(static_cast<uint32_t>(position / width));
+                if (writing) {
+                    const uint16_t fields[2] = { static_cast<uint16_t>(column), static_cast<uint16_t>(piece) };
+                    std::memcpy(out + segmentBase + size_t { segment } * 4, fields, 4);
                     for (uint32_t i = 0; i < piece; ++i, pixel += 2) {
                         const uint16_t value = row[*p++];
                         std::memcpy(out + pixel, &value, 2);
@@ -472,6 +486,7 @@ size_t MakeReadySegments(const uint8_t *in, uint32_t width, uint64_t cells, cons
                 copy -= piece;
             }
         }
+        indexRowsUpTo(height);
         if (pass == 0)
             segments = segment;
         else if (out)
@@ -505,7 +520,7 @@ void SpriteBank::MakeReadyStreams()
                 if (out)
                     frame.ready.streams[mode] = out;
                 out = pass == 1 ? readyData.get() + total : nullptr;
-                total += MakeReadySegments(frame.pixels, frame.width, cells, row, out);
+                total += MakeReadySegments(frame.pixels, frame.width, frame.height, row, out);
                 if (out)
                     frame.ready.segments[mode] = out;
             }

@@ -37,8 +37,10 @@ constexpr int kFullBrightnessRows[4] = { 0, 7, 5, 3 };
 // A drawable run-length frame's stream with its cells replaced by the 16-bit pixels of each mode's
 // full-brightness row, made at load time so that the common case only copies or blends pixels;
 // null where not made (a plain palette has only row 0, type 21 draws only opaque).
-// `segments` hold the same pixels for drawing the frame whole: a u32 count n, n segments of three
-// u16 (row, column, length: one row piece of a copy run each), then the segments' pixels in order.
+// `segments` hold the same pixels as row pieces: a u32 count n; a row index of height + 1 pairs of
+// u32 (the first segment of the row, and the byte offset of its pixels from the first segment's),
+// so that rows cut at the top or bottom cost nothing; n segments of two u16 (column, length: one
+// row piece of a copy run each, in row order); then the segments' pixels in order.
 struct ReadyStreams {
     const uint8_t *streams[4] = {};
     const uint8_t *segments[4] = {};

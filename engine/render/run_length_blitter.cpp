@@ -69,6 +69,88 @@ TARN_ALWAYS_INLINE void CopyPixels(uint8_t *TARN_RESTRICT dest, const uint8_t *T
     }
 }
 
+// Eight pixels as one vector (SSE2 on x86-64, two 64-bit words where the target has no vectors).
+// Each lane holds a pixel, so a shift never brings one pixel's bits into another and the blend
+// masks of one pixel serve every lane.
+using PixelBlock = uint16_t __attribute__((vector_size(16)));
+
+TARN_ALWAYS_INLINE PixelBlock LoadBlock(const uint8_t *p)
+{
+    PixelBlock v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+TARN_ALWAYS_INLINE void StoreBlock(uint8_t *p, PixelBlock v) { std::memcpy(p, &v, sizeof v); }
+
+// Blend on a block of eight pixels: the same arithmetic as Blend on a pair, lane by lane (sums
+// never leave their channel, so they never leave their lane either).
+template <BlitMode M> TARN_ALWAYS_INLINE PixelBlock BlendBlock(PixelBlock s, PixelBlock d, const BlendMasks &m)
+{
+    const auto half = static_cast<uint16_t>(m.half);
+    const auto quarter = static_cast<uint16_t>(m.quarter);
+    if constexpr (M == BlitMode::Opaque)
+        return s;
+    else if constexpr (M == BlitMode::ThreeQuarter)
+        return s + ((d >> 2) & quarter);
+    else if constexpr (M == BlitMode::Half)
+        return s + ((d >> 1) & half);
+    else // a half plus a quarter: the same as half of the half, with the two shifts independent
+        return s + ((d >> 1) & half) + ((d >> 2) & quarter);
+}
+
+// Four pixels in one 64-bit word, with the pair masks in both halves.
+template <BlitMode M> TARN_ALWAYS_INLINE uint64_t BlendFour(uint64_t s, uint64_t d, const BlendMasks &m)
+{
+    const uint64_t half = m.half | uint64_t { m.half } << 32;
+    const uint64_t quarter = m.quarter | uint64_t { m.quarter } << 32;
+    if constexpr (M == BlitMode::Opaque)
+        return s;
+    else if constexpr (M == BlitMode::ThreeQuarter)
+        return s + ((d >> 2) & quarter);
+    else if constexpr (M == BlitMode::Half)
+        return s + ((d >> 1) & half);
+    else {
+        const uint64_t h = (d >> 1) & half;
+        return s + h + ((h >> 1) & quarter);
+    }
+}
+
+// Blends `count` (at least 1) ready pixels over the screen. Like CopyPixels it works in blocks
+// whose last one may overlap the one before; blending a pixel twice would darken it, so the last
+// block's screen pixels are read before anything is written and every pixel gets the blend of
+// its original screen pixel.
+template <BlitMode M>
+TARN_ALWAYS_INLINE void BlendPixels(
+    uint8_t *TARN_RESTRICT dest, const uint8_t *TARN_RESTRICT source, uint32_t count, const BlendMasks &masks)
+{
+    const size_t bytes = size_t { count } * 2;
+    if (bytes >= 16) {
+        const PixelBlock lastScreen = LoadBlock(dest + bytes - 16);
+        size_t done = 0;
+        for (; done + 16 <= bytes; done += 16)
+            StoreBlock(dest + done, BlendBlock<M>(LoadBlock(source + done), LoadBlock(dest + done), masks));
+        if (done < bytes)
+            StoreBlock(dest + bytes - 16, BlendBlock<M>(LoadBlock(source + bytes - 16), lastScreen, masks));
+    } else if (bytes >= 8) {
+        uint64_t first, last, firstSource, lastSource;
+        std::memcpy(&first, dest, 8);
+        std::memcpy(&last, dest + bytes - 8, 8);
+        std::memcpy(&firstSource, source, 8);
+        std::memcpy(&lastSource, source + bytes - 8, 8);
+        first = BlendFour<M>(firstSource, first, masks);
+        last = BlendFour<M>(lastSource, last, masks);
+        std::memcpy(dest, &first, 8);
+        std::memcpy(dest + bytes - 8, &last, 8);
+    } else if (bytes >= 4) {
+        const uint32_t first = Blend<M>(Load32(source), Load32(dest), masks);
+        const uint32_t last = Blend<M>(Load32(source + bytes - 4), Load32(dest + bytes - 4), masks);
+        Store32(dest, first);
+        Store32(dest + bytes - 4, last);
+    } else {
+        Store16(dest, Blend<M>(Load16(source), Load16(dest), masks));
+    }
+}
+
 // Where a loop's cells come from: 1-byte palette indexes looked up in a colour row, or 16-bit
 // pixels made ready at load time from the row the effect selects (the common full-brightness
 // case), which are only copied or blended. Both write a pixel that is not 4-byte aligned alone
@@ -102,20 +184,10 @@ struct ReadyPixels {
     static TARN_ALWAYS_INLINE void Write(uint8_t *TARN_RESTRICT dest, const uint8_t *TARN_RESTRICT cells,
         uint32_t count, const uint16_t *, const BlendMasks &masks)
     {
-        if constexpr (M == BlitMode::Opaque) {
+        if constexpr (M == BlitMode::Opaque)
             CopyPixels(dest, cells, size_t { count } * 2);
-            return;
-        }
-        if ((reinterpret_cast<uintptr_t>(dest) & 2) != 0) {
-            Store16(dest, Blend<M>(Load16(cells), Load16(dest), masks));
-            dest += 2;
-            cells += 2;
-            --count;
-        }
-        for (; count >= 2; count -= 2, dest += 4, cells += 4)
-            Store32(dest, Blend<M>(Load32(cells), Load32(dest), masks));
-        if (count != 0)
-            Store16(dest, Blend<M>(Load16(cells), Load16(dest), masks));
+        else
+            BlendPixels<M>(dest, cells, count, masks);
     }
 };
 
@@ -182,44 +254,49 @@ void BlitRows(uint8_t *dest, int32_t pitch, RunState state, uint32_t rows, uint3
     }
 }
 
-// A frame drawn from its ready segments: no stream to walk, no column or row to carry.
+// A frame drawn from its ready segments: no stream to walk and no column to carry, and the row
+// index gives the segments of each visible row, so rows cut at the top or bottom are never looked
+// at.
 //
-// Data: a u32 count n, n segments of three u16 (row, column, length: one row piece of an opaque
-// run, in row order), then their 16-bit pixels in segment order, as the loader made them from the
-// stream. `dest` is the visible top-left pixel (frame column skipX of row skipY); rows are `pitch`
-// bytes apart. Visible rows are [skipY, rowEnd) and visible columns [skipX, columnEnd); with
-// ClipColumns false every column is visible and no segment is cut.
+// Data: the segments block of a frame `fullHeight` rows high (see ReadyStreams). `dest` is the
+// visible top-left pixel (frame column skipX of row skipY); rows are `pitch` bytes apart. Visible
+// rows are [skipY, rowEnd) and visible columns [skipX, columnEnd); with ClipColumns false every
+// column is visible and no segment is cut.
 template <BlitMode M, bool ClipColumns>
-void BlitSegments(uint8_t *dest, int32_t pitch, const uint8_t *segments, uint32_t skipX, uint32_t skipY,
-    uint32_t columnEnd, uint32_t rowEnd, BlendMasks masks)
+void BlitSegments(uint8_t *dest, int32_t pitch, const uint8_t *segments, uint32_t fullHeight, uint32_t skipX,
+    uint32_t skipY, uint32_t columnEnd, uint32_t rowEnd, BlendMasks masks)
 {
-    uint32_t count;
-    std::memcpy(&count, segments, 4);
-    const uint8_t *segment = segments + 4;
-    const uint8_t *pixels = segment + size_t { count } * 6;
-    for (; count != 0; --count, segment += 6) {
-        uint16_t fields[3];
-        std::memcpy(fields, segment, 6);
-        const uint32_t row = fields[0], column = fields[1], length = fields[2];
-        const uint8_t *source = pixels;
-        pixels += size_t { length } * 2;
-        if (row < skipY)
-            continue;
-        if (row >= rowEnd)
-            return;
-        uint32_t from = column, to = column + length;
-        if constexpr (ClipColumns) {
-            from = std::max(from, skipX);
-            to = std::min(to, columnEnd);
-            if (from >= to)
+    const uint8_t *index = segments + 4;
+    const uint8_t *const firstSegment = index + (size_t { fullHeight } + 1) * 8;
+    const uint8_t *segment = firstSegment + size_t { Load32(index + size_t { skipY } * 8) } * 4;
+    const uint8_t *pixels = firstSegment + size_t { Load32(segments) } * 4 + Load32(index + size_t { skipY } * 8 + 4);
+    // The screen address of frame column 0 of the current row, as an offset from `dest`: negative
+    // when columns are cut at the left, and only ever added to a visible column.
+    const ptrdiff_t left = -2 * static_cast<ptrdiff_t>(skipX);
+    uint8_t *row = dest;
+    for (uint32_t y = skipY; y < rowEnd; ++y, row += pitch) {
+        const uint8_t *const rowEndSegment = firstSegment + size_t { Load32(index + size_t { y + 1 } * 8) } * 4;
+        for (; segment != rowEndSegment; segment += 4) {
+            const uint32_t fields = Load32(segment);
+            const uint32_t column = fields & 0xFFFF, length = fields >> 16;
+            const uint8_t *source = pixels;
+            pixels += size_t { length } * 2;
+            // Only the segments across a cut edge are cut; the others take the same path as in a
+            // whole frame.
+            if (ClipColumns && (column < skipX || column + length > columnEnd)) {
+                const uint32_t from = std::max(column, skipX), to = std::min(column + length, columnEnd);
+                if (from < to)
+                    ReadyPixels::Write<M>(row + (left + 2 * static_cast<ptrdiff_t>(from)), source + 2 * (from - column),
+                        to - from, nullptr, masks);
                 continue;
+            }
+            ReadyPixels::Write<M>(row + (left + 2 * static_cast<ptrdiff_t>(column)), source, length, nullptr, masks);
         }
-        ReadyPixels::Write<M>(dest + static_cast<ptrdiff_t>(row - skipY) * pitch + 2 * (from - skipX),
-            source + 2 * (from - column), to - from, nullptr, masks);
     }
 }
 
-using SegmentLoop = void (*)(uint8_t *, int32_t, const uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, BlendMasks);
+using SegmentLoop
+    = void (*)(uint8_t *, int32_t, const uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, BlendMasks);
 
 // [mode][columns cut]
 constexpr SegmentLoop kSegmentLoops[4][2] = {
@@ -298,8 +375,8 @@ void BlitRunLength(const DisplayState &display, uint8_t *dest, int32_t pitch, co
     const BlendMasks masks = PairBlendMasks(display.blendMaskHalf, display.blendMaskQuarter);
     if (fullBrightness && ready->segments[mode]) {
         const bool columnsCut = skipX != 0 || visibleWidth < fullWidth;
-        kSegmentLoops[mode][columnsCut](
-            dest, pitch, ready->segments[mode], skipX, skipY, skipX + visibleWidth, skipY + visibleHeight, masks);
+        kSegmentLoops[mode][columnsCut](dest, pitch, ready->segments[mode], fullHeight, skipX, skipY,
+            skipX + visibleWidth, skipY + visibleHeight, masks);
         return;
     }
     const uint8_t *readyStream = fullBrightness ? ready->streams[mode] : nullptr;

@@ -104,6 +104,22 @@ const std::vector<std::string> kSprite = {
     "h...........i",
 };
 
+// A long frame with two-byte counts and zero copy counts, written by hand.
+SprFrameSpec WideFrame()
+{
+    SprFrameSpec wide;
+    wide.type = 5;
+    wide.width = 300;
+    wide.height = 3;
+    wide.useRawData = true;
+    wide.rawData = { 0x80, 0x82, 0x81, 0x00 }; // skip 130, copy 256 across the row end
+    for (int i = 0; i < 256; ++i)
+        wide.rawData.push_back(static_cast<uint8_t>(i % 36));
+    wide.rawData.insert(
+        wide.rawData.end(), { 0, 0, 3, 2, 5, 6, 0x81, 0xFD }); // skip 0 copy 0, skip 3, copy 2, skip 509 ends
+    return wide;
+}
+
 struct BlitterTest : test::RenderFixture {
     std::vector<uint16_t> background, expected;
     std::vector<std::array<uint8_t, 3>> colours = TestColours(36, 7);
@@ -159,18 +175,7 @@ struct BlitterTest : test::RenderFixture {
 
 TEST_F(BlitterTest, EveryVariantModeAndLevelMatchesTheReference)
 {
-    // A long frame with two-byte counts and zero copy counts, written by hand.
-    SprFrameSpec wide;
-    wide.type = 5;
-    wide.width = 300;
-    wide.height = 3;
-    wide.useRawData = true;
-    wide.rawData = { 0x80, 0x82, 0x81, 0x00 }; // skip 130, copy 256 across the row end
-    for (int i = 0; i < 256; ++i)
-        wide.rawData.push_back(static_cast<uint8_t>(i % 36));
-    wide.rawData.insert(
-        wide.rawData.end(), { 0, 0, 3, 2, 5, 6, 0x81, 0xFD }); // skip 0 copy 0, skip 3, copy 2, skip 509 ends
-
+    const SprFrameSpec wide = WideFrame();
     for (const PixelLayout layout : { kLayout565, kLayout555 }) {
         SCOPED_TRACE(layout.redMask == 0xF800 ? "5-6-5" : "5-5-5");
         Prepare(layout, { DrawnFrame(kSprite, 5, 0), DrawnFrame(kSprite, 5, 1), DrawnFrame(kSprite, 21, 0), wide },
@@ -194,6 +199,29 @@ TEST_F(BlitterTest, EveryVariantModeAndLevelMatchesTheReference)
         for (int x = -300; x <= kWidth; x += 7)
             for (const uint8_t effect : { 0x00, 0x25, 0x39 })
                 ASSERT_NO_FATAL_FAILURE(Check(3, x, 100, effect));
+    }
+}
+
+// Full brightness draws from the ready segments, row by row through their index, blending eight
+// pixels at a time: every cut at the top and bottom (rows without segments among them), every cut
+// at the sides, and runs of every length up to hundreds of pixels.
+TEST_F(BlitterTest, FullBrightnessMatchesTheReferenceAtEveryClip)
+{
+    for (const PixelLayout layout : { kLayout565, kLayout555 }) {
+        SCOPED_TRACE(layout.redMask == 0xF800 ? "5-6-5" : "5-5-5");
+        Prepare(layout, { DrawnFrame(kSprite, 5, 0), WideFrame() }, layout.redMask == 0xF800 ? "565" : "555");
+        const int width = static_cast<int>(kSprite[0].size()), height = static_cast<int>(kSprite.size());
+        for (int y = -height; y <= kHeight; y += y == 0 ? kHeight - height : 1)
+            for (const int x : { -width + 1, -5, 0, 100, 101, kWidth - width, kWidth - 6, kWidth - 1 })
+                for (const uint8_t effect : { 0x00, 0x10, 0x20, 0x30 })
+                    ASSERT_NO_FATAL_FAILURE(Check(0, x, y, effect));
+        for (int x = -width; x <= kWidth; ++x)
+            for (const uint8_t effect : { 0x10, 0x20, 0x30 })
+                ASSERT_NO_FATAL_FAILURE(Check(0, x, 50, effect));
+        for (const int y : { -2, -1, 0, 100, 198, 199 })
+            for (int x = -300; x <= kWidth; x += 3)
+                for (const uint8_t effect : { 0x00, 0x10, 0x20, 0x30 })
+                    ASSERT_NO_FATAL_FAILURE(Check(1, x, y, effect));
     }
 }
 
