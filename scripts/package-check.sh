@@ -24,7 +24,7 @@ fail() { echo "package check: $*" >&2; exit 1; }
 
 [ "$(command -v tarnholme)" = /usr/bin/tarnholme ] || fail "tarnholme is not /usr/bin/tarnholme"
 for f in /usr/bin/xmplay /usr/bin/sprtool /usr/share/tarnholme/GRUNDA.SPR /usr/share/tarnholme/TEMA1.XM \
-    /usr/share/tarnholme/DEMO.KEYS /usr/share/doc/tarnholme/copyright; do
+    /usr/share/tarnholme/DEMO.KEYS /usr/share/doc/tarnholme/copyright /usr/lib/tarnholme/xmplay_sdl.so; do
     [ -s "$f" ] || fail "$f is missing"
 done
 dpkg-query -W -f='${Depends}\n' tarnholme | grep -q libsdl2 || fail "the package does not depend on libsdl2"
@@ -34,6 +34,9 @@ dpkg-query -W -f='${Depends}\n' tarnholme | grep -q libsdl2 || fail "the package
     || fail "the demo failed: $(cat "$work/err")"
 grep -q '^tarnholme: data folder /usr/share/tarnholme$' "$work/err" || fail "data: $(head -n 1 "$work/err")"
 grep -q 'knocked out' "$work/err" || fail "the demo did not end in a knock-out: $(tail -n 1 "$work/err")"
+# xmplay's live play loads its audio device from the installed plugin.
+echo q | SDL_AUDIODRIVER=dummy xmplay /usr/share/tarnholme/TEMA1.XM >/dev/null 2>"$work/err" \
+    || fail "xmplay could not play: $(cat "$work/err")"
 # 320 x 200 pixels of 24 bits behind a 54-byte header
 [ "$(head -c 2 "$work/demo.bmp")" = BM ] || fail "demo.bmp is not a BMP picture"
 [ "$(stat -c %s "$work/demo.bmp")" -eq $((54 + 320 * 200 * 3)) ] || fail "demo.bmp has the wrong size"

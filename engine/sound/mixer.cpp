@@ -8,6 +8,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tarn {
 namespace {
 
@@ -130,13 +134,35 @@ uint32_t ChannelLevel(const XmChannel &channel, uint32_t globalVolume)
 
 void ConvertBlock(const int32_t *mixed, uint32_t count, uint32_t formatFlags, uint8_t *output)
 {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    // Eight samples at a time: the signed saturating packs are the clip itself, and the 8-bit form
+    // takes the top byte and flips its sign bit, which is the +32768 and the >> 8 of the loop below.
+    const auto clipped = [mixed](uint32_t at) {
+        const __m128i low = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(mixed + at)), 10);
+        const __m128i high = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(mixed + at + 4)), 10);
+        return _mm_packs_epi32(low, high);
+    };
     if (formatFlags & MIXER_16BIT) {
-        for (uint32_t i = 0; i < count; ++i) {
+        for (; i + 8 <= count; i += 8) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(output + 2 * size_t(i)), clipped(i));
+        }
+    } else {
+        const __m128i signBits = _mm_set1_epi8(static_cast<char>(0x80));
+        for (; i + 8 <= count; i += 8) {
+            const __m128i top = _mm_srai_epi16(clipped(i), 8);
+            _mm_storel_epi64(
+                reinterpret_cast<__m128i *>(output + i), _mm_xor_si128(_mm_packs_epi16(top, top), signBits));
+        }
+    }
+#endif
+    if (formatFlags & MIXER_16BIT) {
+        for (; i < count; ++i) {
             const int16_t sample = static_cast<int16_t>(std::clamp(mixed[i] >> 10, -32768, 32767));
             std::memcpy(output + 2 * size_t(i), &sample, sizeof sample);
         }
     } else {
-        for (uint32_t i = 0; i < count; ++i) {
+        for (; i < count; ++i) {
             const int32_t v = std::clamp(mixed[i] >> 10, -32768, 32767);
             output[i] = static_cast<uint8_t>((v + 32768) >> 8); // -32768 → 0, 32767 → 255
         }

@@ -146,17 +146,25 @@ TEST(Mixer, ConversionClipsRatherThanWraps)
         {0,                   0, 128},
         {1024 * 300 + 1023, 300, 129},
         {INT32_MIN,      -32768,   0},
+        {-1024 * 300,      -300, 126},
+        {INT32_MAX,       32767, 255},
     };
     // clang-format on
-    for (const Case &c : cases) {
-        uint8_t wide[2];
-        uint8_t narrow;
-        ConvertBlock(&c.mixed, 1, MIXER_16BIT, wide);
-        ConvertBlock(&c.mixed, 1, 0, &narrow);
+    // One block of the cases over and over, long enough for the wide steps and an odd tail.
+    constexpr size_t kCount = 29;
+    std::vector<int32_t> mixed(kCount);
+    for (size_t i = 0; i < kCount; ++i)
+        mixed[i] = cases[i % std::size(cases)].mixed;
+    std::vector<uint8_t> wide(2 * kCount);
+    std::vector<uint8_t> narrow(kCount);
+    ConvertBlock(mixed.data(), kCount, MIXER_16BIT, wide.data());
+    ConvertBlock(mixed.data(), kCount, 0, narrow.data());
+    for (size_t i = 0; i < kCount; ++i) {
+        const Case &c = cases[i % std::size(cases)];
         int16_t sample;
-        std::memcpy(&sample, wide, 2);
-        EXPECT_EQ(sample, c.wide) << c.mixed;
-        EXPECT_EQ(narrow, c.narrow) << c.mixed;
+        std::memcpy(&sample, &wide[2 * i], 2);
+        EXPECT_EQ(sample, c.wide) << c.mixed << " at " << i;
+        EXPECT_EQ(narrow[i], c.narrow) << c.mixed << " at " << i;
     }
 }
 

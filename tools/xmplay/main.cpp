@@ -9,7 +9,7 @@
 #include "tools/xmplay/render.h"
 #include "tools/xmplay/xmplay_options.h"
 #if TARN_WITH_SDL
-#include "platform/sdl/sdl_platform.h"
+#include "tools/xmplay/device_plugin.h"
 #endif
 
 #include <cstdio>
@@ -76,7 +76,12 @@ int Play(const tarn::XmplayOptions &options)
         return 1;
     }
 #if TARN_WITH_SDL
-    std::unique_ptr<tarn::Platform> platform = tarn::MakeSdlPlatform(tarn::PlatformOptions {});
+    // SDL and the libraries it brings are loaded only here: a render or --info starts without them.
+    std::unique_ptr<tarn::Platform> platform = tarn::LoadDevicePlugin(TARN_XMPLAY_PLUGIN_DIR, refusal);
+    if (!platform) {
+        std::fprintf(stderr, "xmplay: the audio device cannot be loaded: %s\n", refusal.c_str());
+        return 1;
+    }
     tarn::LiveSettings settings { options.loops, options.seconds, nullptr };
     if (tarn::IsTerminal(stdout))
         settings.status = stdout;
