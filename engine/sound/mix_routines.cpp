@@ -203,11 +203,11 @@ template <> struct LoopPolicy<LoopKind::Forward> {
 
 // ---- The frame loops.
 
-// Plays as much of a run of `plain` frames (each sample followed by the next) as the vector
-// kernel takes, when there is one, and leaves the rest to the caller's scalar loop.
 // Shorter runs are not worth the call: no kernel plays fewer frames than this at once.
 constexpr uint32_t kShortestVectorRun = 8;
 
+// Plays as much of a run of `plain` frames (each sample followed by the next) as the vector
+// kernel takes, when there is one, and leaves the rest to the caller's scalar loop.
 template <OutputMode O>
 TARN_ALWAYS_INLINE void RunVector(MixRunKernel kernel, const uint8_t *data, int32_t *TARN_RESTRICT &dest, int64_t &pos,
     int64_t step, uint32_t &plain, uint32_t left, uint32_t right)
