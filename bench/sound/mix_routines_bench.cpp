@@ -1,10 +1,13 @@
-// mix_routines_bench.cpp -- frames per second of each of the eighteen mixing routines
+// mix_routines_bench.cpp -- frames per second of each of the eighteen mixing routines, under each
+// instruction set the processor has
+#include "engine/sound/mix_isa.h"
 #include "engine/sound/mix_routines.h"
 #include "engine/sound/voice_flags.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tarn {
@@ -18,8 +21,12 @@ constexpr uint32_t kLoopEnd = kSampleCount - 1;
 // A voice stepping 0.7586 samples per frame (a C-4 of 33452 Hz at 44100 Hz), both sides audible,
 // mixed in tick-sized calls. Unlooped voices start over when they reach the end; looped ones run
 // on, so the forward and ping-pong forms cross their loop boundaries as they would in a song.
-void BM_Mix(benchmark::State &state, bool sixteenBit, LoopKind loop, OutputMode mode)
+void BM_Mix(benchmark::State &state, MixIsa isa, bool sixteenBit, LoopKind loop, OutputMode mode)
 {
+    if (!SetMixInstructionSet(isa)) {
+        state.SkipWithError((std::string(MixIsaName(isa)) + " is not supported on this processor").c_str());
+        return;
+    }
     std::vector<uint8_t> data((kSampleCount + 1) * (sixteenBit ? 2 : 1));
     uint32_t seed = 12345;
     for (uint8_t &byte : data) {
@@ -54,26 +61,31 @@ void BM_Mix(benchmark::State &state, bool sixteenBit, LoopKind loop, OutputMode 
     state.SetItemsProcessed(int64_t(state.iterations()) * kFrames);
 }
 
-// clang-format off
-BENCHMARK_CAPTURE(BM_Mix, Mix8NoLoopStereo,      false, LoopKind::None,     OutputMode::Stereo);
-BENCHMARK_CAPTURE(BM_Mix, Mix8ForwardStereo,     false, LoopKind::Forward,  OutputMode::Stereo);
-BENCHMARK_CAPTURE(BM_Mix, Mix8PingPongStereo,    false, LoopKind::PingPong, OutputMode::Stereo);
-BENCHMARK_CAPTURE(BM_Mix, Mix16NoLoopStereo,     true,  LoopKind::None,     OutputMode::Stereo);
-BENCHMARK_CAPTURE(BM_Mix, Mix16ForwardStereo,    true,  LoopKind::Forward,  OutputMode::Stereo);
-BENCHMARK_CAPTURE(BM_Mix, Mix16PingPongStereo,   true,  LoopKind::PingPong, OutputMode::Stereo);
-BENCHMARK_CAPTURE(BM_Mix, Mix8NoLoopMono,        false, LoopKind::None,     OutputMode::Mono);
-BENCHMARK_CAPTURE(BM_Mix, Mix8ForwardMono,       false, LoopKind::Forward,  OutputMode::Mono);
-BENCHMARK_CAPTURE(BM_Mix, Mix8PingPongMono,      false, LoopKind::PingPong, OutputMode::Mono);
-BENCHMARK_CAPTURE(BM_Mix, Mix16NoLoopMono,       true,  LoopKind::None,     OutputMode::Mono);
-BENCHMARK_CAPTURE(BM_Mix, Mix16ForwardMono,      true,  LoopKind::Forward,  OutputMode::Mono);
-BENCHMARK_CAPTURE(BM_Mix, Mix16PingPongMono,     true,  LoopKind::PingPong, OutputMode::Mono);
-BENCHMARK_CAPTURE(BM_Mix, Mix8NoLoopSurround,    false, LoopKind::None,     OutputMode::Surround);
-BENCHMARK_CAPTURE(BM_Mix, Mix8ForwardSurround,   false, LoopKind::Forward,  OutputMode::Surround);
-BENCHMARK_CAPTURE(BM_Mix, Mix8PingPongSurround,  false, LoopKind::PingPong, OutputMode::Surround);
-BENCHMARK_CAPTURE(BM_Mix, Mix16NoLoopSurround,   true,  LoopKind::None,     OutputMode::Surround);
-BENCHMARK_CAPTURE(BM_Mix, Mix16ForwardSurround,  true,  LoopKind::Forward,  OutputMode::Surround);
-BENCHMARK_CAPTURE(BM_Mix, Mix16PingPongSurround, true,  LoopKind::PingPong, OutputMode::Surround);
-// clang-format on
+const char *LoopName(LoopKind loop)
+{
+    return loop == LoopKind::None ? "NoLoop" : loop == LoopKind::Forward ? "Forward" : "PingPong";
+}
+
+const char *ModeName(OutputMode mode)
+{
+    return mode == OutputMode::Stereo ? "Stereo" : mode == OutputMode::Mono ? "Mono" : "Surround";
+}
+
+// BM_Mix/Mix16ForwardStereo/avx2 and so on, in the order of the routine table.
+[[maybe_unused]] const bool kRegistered = [] {
+    for (OutputMode mode : { OutputMode::Stereo, OutputMode::Mono, OutputMode::Surround }) {
+        for (bool wide : { false, true }) {
+            for (LoopKind loop : { LoopKind::None, LoopKind::Forward, LoopKind::PingPong }) {
+                for (MixIsa isa : kAllMixIsas) {
+                    const std::string name = std::string("BM_Mix/Mix") + (wide ? "16" : "8") + LoopName(loop)
+                        + ModeName(mode) + "/" + MixIsaName(isa);
+                    benchmark::RegisterBenchmark(name.c_str(), BM_Mix, isa, wide, loop, mode);
+                }
+            }
+        }
+    }
+    return true;
+}();
 
 } // namespace
 } // namespace tarn

@@ -1,4 +1,5 @@
 // mixer_bench.cpp -- whole blocks: 32 busy effect voices mixed and converted
+#include "engine/sound/mix_isa.h"
 #include "engine/sound/mixer.h"
 
 #include <benchmark/benchmark.h>
@@ -10,9 +11,14 @@ namespace tarn {
 namespace {
 
 // 32 looping effects of either width at rates from 8363 to 44100 Hz, panned across the field
-// (two of them surround), mixed into 1/16 s blocks of 44100 Hz 16-bit stereo.
-void BM_MixBlock32Voices(benchmark::State &state)
+// (two of them surround), mixed into 1/16 s blocks of 44100 Hz 16-bit stereo, under one
+// instruction set.
+void BM_MixBlock32Voices(benchmark::State &state, MixIsa isa)
 {
+    if (!SetMixInstructionSet(isa)) {
+        state.SkipWithError("instruction set not supported on this processor");
+        return;
+    }
     constexpr uint32_t kBlockBytes = 11024;
     constexpr uint32_t kSampleBytes = 65536;
     std::vector<uint8_t> data(kSampleBytes);
@@ -42,7 +48,9 @@ void BM_MixBlock32Voices(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations()) * mixer.blockFrames * 32);
     state.counters["blocks/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MixBlock32Voices);
+BENCHMARK_CAPTURE(BM_MixBlock32Voices, scalar, MixIsa::Scalar);
+BENCHMARK_CAPTURE(BM_MixBlock32Voices, sse2, MixIsa::Sse2);
+BENCHMARK_CAPTURE(BM_MixBlock32Voices, avx2, MixIsa::Avx2);
 
 } // namespace
 } // namespace tarn

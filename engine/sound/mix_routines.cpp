@@ -2,6 +2,7 @@
 // output mode, each of the three a small policy
 #include "engine/sound/mix_routines.h"
 
+#include "engine/sound/mix_runs.h"
 #include "engine/sound/voice_flags.h"
 #include "platform/attributes.h"
 
@@ -202,6 +203,24 @@ template <> struct LoopPolicy<LoopKind::Forward> {
 
 // ---- The frame loops.
 
+// Shorter runs are not worth the call: no kernel plays fewer frames than this at once.
+constexpr uint32_t kShortestVectorRun = 8;
+
+// Plays as much of a run of `plain` frames (each sample followed by the next) as the vector
+// kernel takes, when there is one, and leaves the rest to the caller's scalar loop.
+template <OutputMode O>
+TARN_ALWAYS_INLINE void RunVector(MixRunKernel kernel, const uint8_t *data, int32_t *TARN_RESTRICT &dest, int64_t &pos,
+    int64_t step, uint32_t &plain, uint32_t left, uint32_t right)
+{
+    if (kernel == nullptr || plain < kShortestVectorRun) {
+        return;
+    }
+    const uint32_t done = kernel(data, dest, pos, step, plain, left, right);
+    pos += int64_t(done) * step;
+    dest += size_t(done) * OutputPolicy<O>::kEntries;
+    plain -= done;
+}
+
 // Unlooped and forward-looped forms. The stereo forms first work out where the call would end
 // (`willCross` 1 when that is at or beyond the boundary); when both factors are 0 they skip the
 // frames and only move the position (the silent shortcut), to where the frame loop would leave
@@ -221,6 +240,7 @@ template <typename Sample, LoopKind L, OutputMode O> void MixOneWay(MixParams &p
     Fixed pos = MakeFixed(params.posInt, params.posFrac);
     uint8_t flags = params.flags;
     uint32_t remaining = params.frameCount;
+    const MixRunKernel kernel = ActiveMixRunKernel(sizeof(Sample) == 2, O);
     const auto frame = [&](Fixed at) {
         const uint32_t i = WholePart(at);
         Out::Add(dest, Format::Value(data, i, loop.Follower(i), FractionPart(at)), left, right);
@@ -256,6 +276,12 @@ template <typename Sample, LoopKind L, OutputMode O> void MixOneWay(MixParams &p
             plain = frames < remaining ? static_cast<uint32_t>(frames) : remaining;
         }
         remaining -= plain;
+        if (plain != 0) {
+            // Below the seam the position is under 2^48: it reads the same as a signed number.
+            int64_t at = static_cast<int64_t>(pos);
+            RunVector<O>(kernel, data, dest, at, static_cast<int64_t>(step), plain, left, right);
+            pos = static_cast<Fixed>(at);
+        }
         for (; plain != 0; --plain) {
             const uint32_t i = WholePart(pos);
             Out::Add(dest, Format::Value(data, i, size_t(i) + 1, FractionPart(pos)), left, right);
@@ -310,6 +336,7 @@ template <typename Sample, OutputMode O> void MixPingPong(MixParams &params)
     const int64_t whole = backward ? int64_t(static_cast<int32_t>(params.posInt)) : int64_t(params.posInt);
     int64_t pos = whole * kOne + (params.posFrac & 0xFFFF);
     uint32_t remaining = params.frameCount;
+    const MixRunKernel kernel = ActiveMixRunKernel(sizeof(Sample) == 2, O);
 
     const int64_t inner = last * kOne; // below it a sample's follower lies inside the loop
     const auto add = [&](int64_t a, int64_t b, int64_t at) {
@@ -359,6 +386,7 @@ template <typename Sample, OutputMode O> void MixPingPong(MixParams &params)
                 plain = frames < remaining ? static_cast<uint32_t>(frames) : remaining;
             }
             remaining -= plain;
+            RunVector<O>(kernel, data, dest, pos, step, plain, left, right);
             for (; plain != 0; --plain) {
                 add(pos >> 16, (pos >> 16) + 1, pos);
                 pos += step;
@@ -380,6 +408,7 @@ template <typename Sample, OutputMode O> void MixPingPong(MixParams &params)
                 plain = frames < remaining ? static_cast<uint32_t>(frames) : remaining;
             }
             remaining -= plain;
+            RunVector<O>(kernel, data, dest, pos, -step, plain, left, right);
             for (; plain != 0; --plain) {
                 add(pos >> 16, (pos >> 16) + 1, pos);
                 pos -= step;

@@ -1,5 +1,6 @@
 // mix_routines_test.cpp -- the mixing routines against hand-worked cases and against a plain
 // frame-at-a-time reference mixer
+#include "engine/sound/mix_isa.h"
 #include "engine/sound/mix_routines.h"
 #include "engine/sound/voice_flags.h"
 
@@ -610,18 +611,33 @@ struct RoutineCase {
     bool sixteenBit;
     LoopKind loop;
     OutputMode mode;
+    MixIsa isa;
 };
 
 std::string RoutineName(const RoutineCase &c)
 {
-    return std::string("Mix") + (c.sixteenBit ? "16" : "8") + LoopName(c.loop) + ModeName(c.mode);
+    return std::string("Mix") + (c.sixteenBit ? "16" : "8") + LoopName(c.loop) + ModeName(c.mode) + "_"
+        + MixIsaName(c.isa);
 }
 
 std::string CaseName(const testing::TestParamInfo<RoutineCase> &info) { return RoutineName(info.param); }
 
 void PrintTo(const RoutineCase &c, std::ostream *os) { *os << RoutineName(c); }
 
-class RoutineMatchesReference : public testing::TestWithParam<RoutineCase> { };
+// Every instruction set must give the reference's bytes; the one in use before is put back.
+class RoutineMatchesReference : public testing::TestWithParam<RoutineCase> {
+protected:
+    void SetUp() override
+    {
+        if (!SetMixInstructionSet(GetParam().isa)) {
+            GTEST_SKIP() << MixIsaName(GetParam().isa) << " is not supported on this processor";
+        }
+    }
+    void TearDown() override { SetMixInstructionSet(previous_); }
+
+private:
+    MixIsa previous_ = MixInstructionSet();
+};
 
 TEST_P(RoutineMatchesReference, OverRandomPositionsStepsVolumesAndLoops)
 {
@@ -633,8 +649,9 @@ TEST_P(RoutineMatchesReference, OverRandomPositionsStepsVolumesAndLoops)
 
     for (int round = 0; round < 600; ++round) {
         // The sample: `count` samples plus the follower, at an odd address for half the 16-bit
-        // cases, in a buffer the sanitizer guards.
-        const uint32_t count = uniform(2, 200);
+        // cases, in a buffer the sanitizer guards. Now and then a long one, for long runs of
+        // frames between the loop's ends.
+        const uint32_t count = uniform(0, 7) == 0 ? uniform(200, 3000) : uniform(2, 200);
         std::vector<int> values(count + 1);
         for (int &v : values) {
             v = c.sixteenBit ? int(uniform(0, 65535)) - 32768 : int(uniform(0, 255)) - 128;
@@ -658,10 +675,12 @@ TEST_P(RoutineMatchesReference, OverRandomPositionsStepsVolumesAndLoops)
             wrapsAround = true;
         }
         const uint32_t volumeKind = uniform(0, 4);
-        p.volLeft = volumeKind == 0 ? 0 : uniform(0, 64);
-        p.volRight = volumeKind == 0 ? 0 : uniform(0, 64);
+        // Factors beyond the mixer's 0..64 still multiply modulo 2^32.
+        const uint32_t volumeLimit = volumeKind == 4 ? UINT32_MAX : 64;
+        p.volLeft = volumeKind == 0 ? 0 : uniform(0, volumeLimit);
+        p.volRight = volumeKind == 0 ? 0 : uniform(0, volumeLimit);
         p.flags = static_cast<uint8_t>(uniform(0, 255) | VOICE_ACTIVE);
-        p.frameCount = uniform(1, 300);
+        p.frameCount = count > 200 ? uniform(1, 4000) : uniform(1, 300);
 
         std::vector<int32_t> dest(p.frameCount * EntriesPerFrame(c.mode));
         for (int32_t &entry : dest) {
@@ -696,7 +715,9 @@ std::vector<RoutineCase> AllRoutines()
     for (OutputMode mode : { OutputMode::Stereo, OutputMode::Mono, OutputMode::Surround }) {
         for (bool wide : { false, true }) {
             for (LoopKind loop : { LoopKind::None, LoopKind::Forward, LoopKind::PingPong }) {
-                cases.push_back({ wide, loop, mode });
+                for (MixIsa isa : kAllMixIsas) {
+                    cases.push_back({ wide, loop, mode, isa });
+                }
             }
         }
     }
@@ -704,6 +725,21 @@ std::vector<RoutineCase> AllRoutines()
 }
 
 INSTANTIATE_TEST_SUITE_P(All, RoutineMatchesReference, testing::ValuesIn(AllRoutines()), CaseName);
+
+TEST(MixRoutines, InstructionSetSwitchesOnlyToSupportedForms)
+{
+    const MixIsa before = MixInstructionSet();
+    EXPECT_TRUE(MixIsaSupported(MixIsa::Scalar));
+    for (MixIsa isa : kAllMixIsas) {
+        EXPECT_EQ(SetMixInstructionSet(isa), MixIsaSupported(isa)) << MixIsaName(isa);
+        if (MixIsaSupported(isa)) {
+            EXPECT_EQ(MixInstructionSet(), isa);
+        } else {
+            EXPECT_NE(MixInstructionSet(), isa);
+        }
+    }
+    SetMixInstructionSet(before);
+}
 
 TEST(MixRoutines, TableOrderFollowsTheIndexLayout)
 {
