@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # check-layering.sh -- only platform/sdl may include SDL and only platform/web emscripten; the
 # engine and the game never include the app, the game never includes online play (net/), and the
-# engine never includes the game.
+# engine never includes the game; engine/sound never includes engine/music (music uses sound).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fail=0
@@ -17,4 +17,6 @@ hits=$(grep -rlE '#include[[:space:]]*"net/' engine game platform 2>/dev/null ||
 [ -n "$hits" ] && report "net/ included from a lower layer:" "$hits"
 hits=$(grep -rlE '#include[[:space:]]*"game/' engine platform 2>/dev/null || true)
 [ -n "$hits" ] && report "game/ included from a lower layer:" "$hits"
+hits=$(grep -rlE '#include[[:space:]]*"engine/music/' engine/sound 2>/dev/null || true)
+[ -n "$hits" ] && report "engine/music/ included from engine/sound:" "$hits"
 exit $fail
