@@ -47,7 +47,7 @@ SoundError ChooseFormat(SoundSystem &sound, AudioDevice &device)
     sound.format = device.GetFormat();
     if (sound.format.channels != channels || sound.format.bitsPerSample != sound.bitsPerSample
         || sound.format.sampleRate == 0) {
-        sound.errorDetail = wantedName + " plays "
+        sound.errorDetail = "asked for " + wantedName + ", plays "
             + FormatName(sound.format.sampleRate, sound.format.bitsPerSample, sound.format.channels);
         return SoundError::FormatChanged;
     }
@@ -141,7 +141,7 @@ const char *DescribeSoundError(SoundError error)
     case SoundError::FormatRefused:
         return "the audio device cannot play";
     case SoundError::FormatChanged:
-        return "the audio device plays another format than asked for:";
+        return "the audio device plays another format than the one it took:";
     case SoundError::NoLoopingBuffer:
         return "the audio device refused a looping buffer of";
     case SoundError::LockFailed:
