@@ -59,10 +59,10 @@ bool Game::StartUp(GameContext &context)
         return RefuseDisplay();
     SoundInit(sound, platform.Audio(), platform.GetSystem());
     sfxBank = LoadSoundEffects(sound, DataFilePath(context.dataDir, "SFX.DAT"));
-    LoadMusic(sound, DataFilePath(context.dataDir, "TEMA1.XM"));
+    LoadMusic(sound, music, DataFilePath(context.dataDir, "TEMA1.XM"));
     musicVolume = context.musicVolume ? context.musicVolume->load() : kMusicVolume;
     effectsVolume = static_cast<int16_t>(std::clamp(context.effectsVolume, 0, 64));
-    SetMusicVolume(sound, musicVolume);
+    SetMusicVolume(sound, music, musicVolume);
     if (!SetVideoMode(display, kScreenWidth, kScreenHeight, kScreenBits)
         || !CreateDisplaySurfaces(display, kSurfaceFlags, nullptr, nullptr))
         return RefuseDisplay();
@@ -111,7 +111,7 @@ bool Game::ReadKeysAfterTheIntro(GameContext &context)
 {
     FollowMusicVolume(context);
     int32_t position = -1, row = -1;
-    GetMusicPosition(sound, position, row);
+    GetMusicPosition(sound, music, position, row);
     if (position != 0)
         state.inputEnabled = 1;
     if (state.inputEnabled)
@@ -183,7 +183,7 @@ void Game::FollowMusicVolume(const GameContext &context)
     const int32_t wanted = context.musicVolume->load(std::memory_order_relaxed);
     if (wanted != musicVolume) {
         musicVolume = wanted;
-        SetMusicVolume(sound, musicVolume);
+        SetMusicVolume(sound, music, musicVolume);
     }
 }
 

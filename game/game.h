@@ -4,6 +4,7 @@
 #include "engine/display/display.h"
 #include "engine/image/sprite_bank.h"
 #include "engine/music/sfx_bank.h"
+#include "engine/music/sound_calls.h"
 #include "engine/sound/sound_system.h"
 #include "game/fighter.h"
 #include "game/key_input.h"
@@ -58,6 +59,8 @@ public:
 
     // The records the game owns; only the game thread uses them while Run runs.
     DisplayState display;
+    // Before `sound`: the music module outlives the streaming thread that mixes it.
+    GameMusic music;
     SoundSystem sound;
     std::unique_ptr<SfxBank> sfxBank;
     SpriteBank banks[2];

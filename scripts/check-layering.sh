@@ -2,8 +2,9 @@
 # check-layering.sh -- the arrows between the source folders point down only:
 #   app -> net -> game -> engine -> platform, and tools may use any of them; nothing includes tools.
 # Inside the engine, io is the base; display, then image, then render build on it, and sound, then
-# music. Only platform/sdl includes SDL and only platform/web emscripten; engine/ and game/ include
-# no POSIX header (the platform reads files and talks to the system for them).
+# music (music uses sound, never the reverse). Only platform/sdl includes SDL and only platform/web
+# emscripten; engine/ and game/ include no POSIX header (the platform reads files and talks to the
+# system for them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fail=0
@@ -38,7 +39,7 @@ declare -A above=(
     [display]="image render sound music"
     [image]="render sound music"
     [render]="sound music"
-    [sound]="display image render"
+    [sound]="display image render music"
     [music]="display image render"
 )
 for folder in "${!above[@]}"; do

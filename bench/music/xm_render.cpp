@@ -2,6 +2,7 @@
 #include "bench/music/xm_render.h"
 
 #include "engine/music/xm_loader.h"
+#include "engine/music/xm_mixing.h"
 #include "engine/music/xm_player.h"
 #include "engine/sound/mixer.h"
 
@@ -38,7 +39,7 @@ bool RenderModule(const std::vector<uint8_t> &file, uint64_t frames, uint64_t &c
     Mixer mixer(MIXER_16BIT | MIXER_STEREO, kRenderRate, 32, out.data(), kBlockBytes);
     XmModule module;
     MemorySource source(file.data(), file.size());
-    if (!XmLoad(mixer, source, module) || AttachPlayer(mixer, module) < 0)
+    if (!XmLoad(source, module) || AttachPlayer(mixer, module) < 0)
         return false;
     uint64_t sum = 0;
     for (uint64_t done = 0; done < frames; done += kRenderBlockFrames) {

@@ -45,7 +45,7 @@ void BM_MixBlock32Voices(benchmark::State &state, MixIsa isa)
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * mixer.blockFrames * 32);
+    state.SetItemsProcessed(int64_t(state.iterations()) * mixer.BlockFrames() * 32);
     state.counters["blocks/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK_CAPTURE(BM_MixBlock32Voices, scalar, MixIsa::Scalar);

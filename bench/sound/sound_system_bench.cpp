@@ -42,7 +42,7 @@ void BM_StreamRefill32Voices(benchmark::State &state)
 {
     HeadlessPlatform platform;
     SoundSystem sound;
-    if (SoundInit(sound, *platform.audio, platform.system) != 0) {
+    if (!SoundInit(sound, *platform.audio, platform.system)) {
         state.SkipWithError("no headless sound");
         return;
     }

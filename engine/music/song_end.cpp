@@ -1,6 +1,7 @@
 // song_end.cpp -- the song-end watch, the watched player tick and the length of a song
 #include "engine/music/song_end.h"
 
+#include "engine/music/xm_mixing.h"
 #include "engine/music/xm_player.h"
 #include "engine/sound/mixer.h"
 
@@ -51,35 +52,26 @@ void SongEndWatch::ForgetPlayedRows()
     lastPosition = UINT32_MAX;
 }
 
-void WatchedPlayerTick(Mixer &mixer)
+uint32_t WatchedModule::Tick()
 {
-    auto &module = static_cast<WatchedModule &>(*mixer.currentPlayer);
-    module.watch.BeforeTick(module);
-    PlayerTick(mixer);
-    module.watch.AfterTick(module, (mixer.formatFlags & MIXER_STEREO) ? 2 : 1);
-}
-
-int32_t AttachWatchedPlayer(Mixer &mixer, WatchedModule &module)
-{
-    return mixer.AttachPlayer(module, &WatchedPlayerTick);
+    watch.BeforeTick(*this);
+    PlayerTick(*this);
+    watch.AfterTick(*this, (outputFormat & MIXER_STEREO) ? 2 : 1);
+    return tickSamples;
 }
 
 SongLength PlayToEnd(Mixer &mixer, XmModule &module, uint32_t rounds, uint64_t maxFrames)
 {
-    const int32_t slot = mixer.AttachPlayer(module, &PlayerTick);
-    if (slot < 0)
+    if (AttachPlayer(mixer, module) < 0)
         return {};
     SongEndWatch watch(rounds);
-    const uint32_t samplesPerFrame = (mixer.formatFlags & MIXER_STEREO) ? 2 : 1;
-    mixer.currentPlayer = &module;
+    const uint32_t samplesPerFrame = (mixer.FormatFlags() & MIXER_STEREO) ? 2 : 1;
     while (!watch.Ended() && watch.Frames() < maxFrames) {
         watch.BeforeTick(module);
-        PlayerTick(mixer);
+        PlayerTick(module);
         watch.AfterTick(module, samplesPerFrame);
     }
-    mixer.players[slot] = nullptr;
-    mixer.currentPlayer = nullptr;
-    module.playing = 0;
+    DetachPlayer(mixer, module);
     if (!watch.Ended())
         return { maxFrames, SongEndKind::Limit };
     return { watch.EndFrame(), watch.End() };

@@ -56,20 +56,18 @@ private:
     SongEndKind end = SongEndKind::Playing;
 };
 
-// A module whose song end is watched while it plays in a mixer: attach it with
-// AttachWatchedPlayer so that its ticks go through the watch.
+// A module whose song end is watched while it plays in a mixer: every tick goes through the
+// watch. Attach it with AttachPlayer as any module.
 struct WatchedModule : XmModule {
     explicit WatchedModule(uint32_t rounds = 1)
         : watch(rounds)
     {
     }
+    // The player's tick with the watch around it.
+    uint32_t Tick() override;
+
     SongEndWatch watch;
 };
-
-// The music player's tick with the watch around it; `mixer.currentPlayer` must be a WatchedModule.
-void WatchedPlayerTick(Mixer &mixer);
-// Starts `module` in the first free slot of `mixer` with WatchedPlayerTick; the slot, or -1.
-int32_t AttachWatchedPlayer(Mixer &mixer, WatchedModule &module);
 
 struct SongLength {
     uint64_t frames = 0; // output frames at the mixer's rate up to the end

@@ -4,7 +4,7 @@
 
 #include "engine/music/xm_error.h"
 #include "engine/music/xm_loader.h"
-#include "engine/music/xm_player.h"
+#include "engine/music/xm_mixing.h"
 
 #include <algorithm>
 #include <mutex>
@@ -18,23 +18,23 @@ bool HasMixer(const SoundSystem &sound) { return sound.initialised && sound.mixe
 
 // The XM loader and player behind the music calls.
 const MusicPlayer kXmMusicPlayer {
-    [](Mixer &mixer, ByteSource &source, XmModule &module, std::string &reason) {
+    [](ByteSource &source, XmModule &module, std::string &reason) {
         XmError error {};
-        if (XmLoad(mixer, source, module, &error))
+        if (XmLoad(source, module, &error))
             return true;
         reason = DescribeXmError(error);
         return false;
     },
     [](Mixer &mixer, XmModule &module) { return AttachPlayer(mixer, module); },
-    [](Mixer &mixer, int32_t slot, int32_t &position, int32_t &pattern, int32_t &row) {
+    [](const XmModule &module, int32_t &position, int32_t &pattern, int32_t &row) {
         uint32_t p = 0, q = 0, r = 0;
-        if (!mixer.GetPlayerPosition(slot, p, q, r))
+        if (!GetPlayerPosition(module, p, q, r))
             return;
         position = static_cast<int32_t>(p);
         pattern = static_cast<int32_t>(q);
         row = static_cast<int32_t>(r);
     },
-    [](Mixer &mixer, int32_t slot, int32_t volume) { mixer.SetPlayerVolume(slot, volume); },
+    [](XmModule &module, int32_t volume) { SetPlayerVolume(module, volume); },
 };
 
 } // namespace
@@ -50,15 +50,18 @@ std::string DataFilePath(std::string_view dataDir, std::string_view name)
     return path;
 }
 
-void LoadMusic(SoundSystem &sound, const std::string &path) { LoadMusic(sound, XmMusicPlayer(), path); }
+void LoadMusic(SoundSystem &sound, GameMusic &music, const std::string &path)
+{
+    LoadMusic(sound, music, XmMusicPlayer(), path);
+}
 
-void LoadMusic(SoundSystem &sound, const MusicPlayer &player, const std::string &path)
+void LoadMusic(SoundSystem &sound, GameMusic &music, const MusicPlayer &player, const std::string &path)
 {
     if (!HasMixer(sound))
         return;
     // The load writes into the record without the mutex; once it plays, the streaming thread
     // reads it in every block.
-    if (sound.music.playing) {
+    if (music.module.playing) {
         sound.refusals.push_back(path + ": music is already playing");
         return;
     }
@@ -69,36 +72,40 @@ void LoadMusic(SoundSystem &sound, const MusicPlayer &player, const std::string 
     }
     // A refused module is never attached: its orders and patterns are gone.
     std::string reason;
-    if (!player.load(*sound.mixer, file, sound.music, reason)) {
+    if (!player.load(file, music.module, reason)) {
         sound.refusals.push_back(path + ": " + reason);
         return;
     }
     {
         std::lock_guard lock(sound.mutex);
-        player.attach(*sound.mixer, sound.music); // the one module of the game lands in slot 0
+        player.attach(*sound.mixer, music.module); // the one module of the game lands in slot 0
     }
-    SetMusicVolume(sound, player, sound.musicVolume);
+    SetMusicVolume(sound, music, player, music.volume);
 }
 
-void SetMusicVolume(SoundSystem &sound, int32_t volume) { SetMusicVolume(sound, XmMusicPlayer(), volume); }
+void SetMusicVolume(SoundSystem &sound, GameMusic &music, int32_t volume)
+{
+    SetMusicVolume(sound, music, XmMusicPlayer(), volume);
+}
 
-void SetMusicVolume(SoundSystem &sound, const MusicPlayer &player, int32_t volume)
+void SetMusicVolume(SoundSystem &sound, GameMusic &music, const MusicPlayer &player, int32_t volume)
 {
     if (!sound.initialised)
         return;
     volume = std::clamp(volume, 0, 64);
     // No mutex: the module's global volume is one atomic word.
     if (sound.mixer)
-        player.setVolume(*sound.mixer, 0, volume);
-    sound.musicVolume = volume;
+        player.setVolume(music.module, volume);
+    music.volume = volume;
 }
 
-void GetMusicPosition(SoundSystem &sound, int32_t &position, int32_t &row)
+void GetMusicPosition(SoundSystem &sound, const GameMusic &music, int32_t &position, int32_t &row)
 {
-    GetMusicPosition(sound, XmMusicPlayer(), position, row);
+    GetMusicPosition(sound, music, XmMusicPlayer(), position, row);
 }
 
-void GetMusicPosition(SoundSystem &sound, const MusicPlayer &player, int32_t &position, int32_t &row)
+void GetMusicPosition(
+    SoundSystem &sound, const GameMusic &music, const MusicPlayer &player, int32_t &position, int32_t &row)
 {
     position = -1;
     row = -1;
@@ -106,7 +113,7 @@ void GetMusicPosition(SoundSystem &sound, const MusicPlayer &player, int32_t &po
         return;
     int32_t pattern = -1;
     std::lock_guard lock(sound.mutex);
-    player.getPosition(*sound.mixer, 0, position, pattern, row);
+    player.getPosition(music.module, position, pattern, row);
 }
 
 std::unique_ptr<SfxBank> LoadSoundEffects(SoundSystem &sound, const std::string &path)
@@ -144,16 +151,10 @@ void FreeSoundEffects(SoundSystem &sound, std::unique_ptr<SfxBank> &bank)
         return;
     // Voices play from the bank's memory. Freed before SoundStop, any voice still playing from it
     // is silenced first, under the mutex so that no block is mixing it meanwhile.
-    if (sound.mixer && sound.mixer->voices && sound.thread.joinable()) {
-        const auto begin = reinterpret_cast<uintptr_t>(bank->bytes.get());
-        const uintptr_t end = begin + bank->size;
+    if (sound.mixer && sound.thread.joinable()) {
+        const uint8_t *begin = bank->bytes.get();
         std::lock_guard lock(sound.mutex);
-        for (int32_t i = 0; i < sound.mixer->voiceCount; ++i) {
-            Voice &voice = sound.mixer->voices[i];
-            const auto data = reinterpret_cast<uintptr_t>(voice.data);
-            if (data >= begin && data <= end)
-                voice.flags.store(0, std::memory_order_release);
-        }
+        sound.mixer->StopVoicesIn(begin, begin + bank->size);
     }
     bank.reset();
 }

@@ -4,6 +4,7 @@
 
 #include "engine/io/byte_source.h"
 #include "engine/music/sfx_bank.h"
+#include "engine/music/xm_module.h"
 #include "engine/sound/sound_system.h"
 
 #include <cstdint>
@@ -18,14 +19,22 @@ namespace tarn {
 struct MusicPlayer {
     // Reads a module from `source`, positioned at its first byte, into `module`; false with
     // `reason` set (and the module left empty) when the file is refused.
-    bool (*load)(Mixer &mixer, ByteSource &source, XmModule &module, std::string &reason);
-    // Starts a loaded module in the first free player slot; the slot, or -1.
+    bool (*load)(ByteSource &source, XmModule &module, std::string &reason);
+    // Starts a loaded module in the first free slot of `mixer`; the slot, or -1.
     int32_t (*attach)(Mixer &mixer, XmModule &module);
-    // Writes the song position, pattern number and row of the module in `slot`; writes nothing
-    // when the slot is empty. Called with the sound mutex held.
-    void (*getPosition)(Mixer &mixer, int32_t slot, int32_t &position, int32_t &pattern, int32_t &row);
-    // Stores volume 0..64 as the global volume of the module in `slot`, if there is one.
-    void (*setVolume)(Mixer &mixer, int32_t slot, int32_t volume);
+    // Writes the song position, pattern number and row of `module`; writes nothing when it is in
+    // no mixer slot. Called with the sound mutex held.
+    void (*getPosition)(const XmModule &module, int32_t &position, int32_t &pattern, int32_t &row);
+    // Stores volume 0..64 as the global volume of `module`, if it is in a mixer slot.
+    void (*setVolume)(XmModule &module, int32_t volume);
+};
+
+// The game's music: its one module, attached to mixer slot 0 once loaded, and the volume it plays
+// at. The streaming thread mixes the module: the record must outlive it (declare it before the
+// SoundSystem, or stop the sound first).
+struct GameMusic {
+    XmModule module;
+    int32_t volume = 64; // last music volume set, 0..64
 };
 
 // The XM player of this program.
@@ -37,17 +46,18 @@ std::string DataFilePath(std::string_view dataDir, std::string_view name);
 // Every call does nothing (and gives its "no sound" result) while `sound.initialised` is 0.
 // Game thread only. Refused files add a line to `sound.refusals`.
 
-// Loads the module at `path` into `sound.music` and starts it in mixer slot 0 at the last music
+// Loads the module at `path` into `music.module` and starts it in mixer slot 0 at the last music
 // volume set. Nothing happens when the file cannot be opened or is refused, or while a module is
 // already playing (the load would write into the record the streaming thread is playing).
-void LoadMusic(SoundSystem &sound, const std::string &path);
-void LoadMusic(SoundSystem &sound, const MusicPlayer &player, const std::string &path);
+void LoadMusic(SoundSystem &sound, GameMusic &music, const std::string &path);
+void LoadMusic(SoundSystem &sound, GameMusic &music, const MusicPlayer &player, const std::string &path);
 // Sets the music's global volume, clamped to 0..64; remembered for a module loaded later.
-void SetMusicVolume(SoundSystem &sound, int32_t volume);
-void SetMusicVolume(SoundSystem &sound, const MusicPlayer &player, int32_t volume);
+void SetMusicVolume(SoundSystem &sound, GameMusic &music, int32_t volume);
+void SetMusicVolume(SoundSystem &sound, GameMusic &music, const MusicPlayer &player, int32_t volume);
 // The music's song position and next row; -1 and -1 without sound or without music.
-void GetMusicPosition(SoundSystem &sound, int32_t &position, int32_t &row);
-void GetMusicPosition(SoundSystem &sound, const MusicPlayer &player, int32_t &position, int32_t &row);
+void GetMusicPosition(SoundSystem &sound, const GameMusic &music, int32_t &position, int32_t &row);
+void GetMusicPosition(
+    SoundSystem &sound, const GameMusic &music, const MusicPlayer &player, int32_t &position, int32_t &row);
 
 // Reads the effect bank at `path`; null without sound or when the file cannot be opened, read or
 // held. Effects the bank would refuse to play are reported once, here.

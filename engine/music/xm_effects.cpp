@@ -2,15 +2,13 @@
 // per-tick actions on the others, with the parameter memories and limits of FastTracker 2
 #include "engine/music/xm_player.h"
 
-#include "engine/sound/mixer.h"
-
 #include <algorithm>
 
 namespace tarn {
 namespace {
 
 // Periods are kept within this range whatever the slides do, so that a long slide cannot
-// overflow; the mixer clamps far inside it.
+// overflow; the pitch lookup (xm_mixing.cpp) clamps far inside it.
 constexpr int32_t kPeriodLimit = 1 << 20;
 
 int32_t High(uint8_t param) { return param >> 4; }
@@ -22,7 +20,7 @@ int32_t MaxPeriod(const XmModule &module, int32_t linearMax)
 }
 int32_t MinPeriod(const XmModule &module, int32_t linearMin) { return (module.modeFlags & XM_LINEAR) ? linearMin : 28; }
 
-// Portamento up lowers the period and limits it from above only (the mixer applies the lower
+// Portamento up lowers the period and limits it from above only (the pitch lookup applies the lower
 // bound); portamento down the other way round. FastTracker 2's limits as they stand.
 void SlideUp(const XmModule &module, XmChannel &channel, int32_t amount, int32_t linearMax)
 {
@@ -76,18 +74,18 @@ bool TonePortamento(XmChannel &channel)
     return false;
 }
 
-void Vibrato(const Mixer &mixer, const XmModule &module, XmChannel &channel)
+void Vibrato(const XmModule &module, XmChannel &channel)
 {
     channel.vibratoPos = static_cast<uint8_t>(channel.vibratoPos + 4 * channel.vibratoSpeed);
-    channel.vibratoOffset = static_cast<int16_t>(
-        (Waveform(mixer, channel.vibratoPos, module.vibratoControl) * channel.vibratoDepth) >> 5);
+    channel.vibratoOffset
+        = static_cast<int16_t>((Waveform(channel.vibratoPos, module.vibratoControl) * channel.vibratoDepth) >> 5);
 }
 
-void Tremolo(const Mixer &mixer, const XmModule &module, XmChannel &channel)
+void Tremolo(const XmModule &module, XmChannel &channel)
 {
     channel.tremoloPos = static_cast<uint8_t>(channel.tremoloPos + 4 * channel.tremoloSpeed);
-    channel.tremoloOffset = static_cast<int16_t>(
-        (Waveform(mixer, channel.tremoloPos, module.tremoloControl) * channel.tremoloDepth) >> 6);
+    channel.tremoloOffset
+        = static_cast<int16_t>((Waveform(channel.tremoloPos, module.tremoloControl) * channel.tremoloDepth) >> 6);
 }
 
 // E4x and E7x: bit 2 kept, the waveform code translated (1 ramp down, 2 square, 3 sine).
@@ -120,10 +118,10 @@ uint8_t RetrigVolume(uint8_t volume, uint8_t change)
 
 // R retriggers every `retrigInterval` ticks counted from the row's first tick (an interval of 0
 // counts as 1): `countdown` holds the ticks left to the next retrigger.
-void MultiRetrigger(Mixer &mixer, XmChannel &channel)
+void MultiRetrigger(const XmModule &module, XmChannel &channel)
 {
     channel.retrigCounter = 0;
-    RetriggerNote(mixer, channel);
+    RetriggerNote(module, channel);
     channel.volume = RetrigVolume(channel.volume, channel.retrigVolume);
     channel.countdown = std::max<uint8_t>(channel.retrigInterval, 1);
 }
@@ -190,115 +188,152 @@ void SetEnvelopePosition(const std::array<XmEnvelopePoint, kXmEnvelopePoints> &p
     out = static_cast<uint8_t>(value >> 16);
 }
 
-void ExtendedRow(Mixer &mixer, XmModule &module, XmChannel &channel, bool hasNote)
+// E1x and E2x: one slide on the row; a parameter of 0 takes the last one. The limits are 7744
+// and 65, one beyond those of 1xx and 2xx.
+void FinePortamento(XmModule &module, XmChannel &channel, uint8_t command, int32_t x)
 {
-    const int32_t x = Low(channel.param);
-    switch (High(channel.param)) {
-    case 0x1: // fine portamento up; the limit is 7744, not 7743
+    if (command == kXmExtendedFinePortaUp) {
         if (x != 0) {
             channel.finePortaUp = static_cast<uint8_t>(x);
         }
         SlideUp(module, channel, 4 * channel.finePortaUp, 7744);
-        break;
-    case 0x2: // fine portamento down; the limit is 65, not 64
+    } else {
         if (x != 0) {
             channel.finePortaDown = static_cast<uint8_t>(x);
         }
         SlideDown(module, channel, 4 * channel.finePortaDown, 65);
+    }
+}
+
+// EAx and EBx: one volume step on the row; a parameter of 0 takes the last one.
+void FineVolume(XmChannel &channel, uint8_t command, int32_t x)
+{
+    if (command == kXmExtendedFineVolumeUp) {
+        if (x != 0) {
+            channel.fineVolumeUp = static_cast<uint8_t>(x);
+        }
+        channel.volume = static_cast<uint8_t>(std::min(channel.volume + channel.fineVolumeUp, 64));
+    } else {
+        if (x != 0) {
+            channel.fineVolumeDown = static_cast<uint8_t>(x);
+        }
+        channel.volume = static_cast<uint8_t>(std::max(channel.volume - channel.fineVolumeDown, 0));
+    }
+}
+
+// The E commands that act on the row alone (E0x, E8x and EFx do nothing).
+void ExtendedOnRow(XmModule &module, XmChannel &channel, uint8_t command, int32_t x)
+{
+    switch (command) {
+    case kXmExtendedFinePortaUp:
+    case kXmExtendedFinePortaDown:
+        FinePortamento(module, channel, command, x);
         break;
-    case 0x3:
+    case kXmExtendedGlissando:
         if (x == 1) {
             module.modeFlags |= XM_GLISSANDO;
         } else {
             module.modeFlags &= static_cast<uint8_t>(~XM_GLISSANDO);
         }
         break;
-    case 0x4:
+    case kXmExtendedVibratoControl:
         module.vibratoControl = WaveControl(x);
         break;
-    case 0x5:
+    case kXmExtendedFinetune:
         channel.finetune = static_cast<int8_t>(x);
         channel.period = channel.portaTarget = NotePeriod(module, channel.note + channel.relativeNote, x);
         break;
-    case 0x6:
-        if (x == 0) {
-            module.loopRow = static_cast<uint8_t>(module.row);
-            break;
-        }
-        if (!(module.modeFlags & XM_LOOP_PENDING)) {
-            module.loopCount = static_cast<uint8_t>(x);
-            module.modeFlags |= XM_LOOP_PENDING;
-        }
-        return; // the jump is made on the next tick
-    case 0x7:
+    case kXmExtendedTremoloControl:
         module.tremoloControl = WaveControl(x);
         break;
-    case 0x9:
-        if (x == 0) {
-            RetriggerNote(mixer, channel);
-            break;
-        }
-        channel.countdown = static_cast<uint8_t>(x - 1);
-        return;
-    case 0xA:
-        if (x != 0) {
-            channel.fineVolumeUp = static_cast<uint8_t>(x);
-        }
-        channel.volume = static_cast<uint8_t>(std::min(channel.volume + channel.fineVolumeUp, 64));
+    case kXmExtendedFineVolumeUp:
+    case kXmExtendedFineVolumeDown:
+        FineVolume(channel, command, x);
         break;
-    case 0xB:
-        if (x != 0) {
-            channel.fineVolumeDown = static_cast<uint8_t>(x);
-        }
-        channel.volume = static_cast<uint8_t>(std::max(channel.volume - channel.fineVolumeDown, 0));
-        break;
-    case 0xC:
-        if (x == 0) {
-            channel.volume = 0;
-            break;
-        }
-        channel.countdown = static_cast<uint8_t>(x - 1);
-        return;
-    case 0xD:
-        if (!hasNote) {
-            break;
-        }
-        channel.flags |= VOICE_HELD; // note, sample and period are set; the sound waits
-        if (x == 0) {
-            channel.flags &= ~VOICE_HELD;
-            break;
-        }
-        channel.countdown = static_cast<uint8_t>(x - 1);
-        return;
-    case 0xE:
+    case kXmExtendedPatternDelay:
         module.tickCounter += static_cast<uint32_t>(x) * module.speed; // the speed before this row's F
         break;
     default:
-        break; // E0x, E8x, EFx
+        break;
     }
-    channel.effect = kXmNoEffect;
 }
 
-void ExtendedTick(Mixer &mixer, XmModule &module, XmChannel &channel)
+// E6x: E60 marks the loop's row; E6x with x > 0 starts a loop of x repeats unless one runs. True
+// when the jump back is to be made on the next tick.
+bool PatternLoopRow(XmModule &module, int32_t x)
+{
+    if (x == 0) {
+        module.loopRow = static_cast<uint8_t>(module.row);
+        return false;
+    }
+    if (!(module.modeFlags & XM_LOOP_PENDING)) {
+        module.loopCount = static_cast<uint8_t>(x);
+        module.modeFlags |= XM_LOOP_PENDING;
+    }
+    return true;
+}
+
+// E9x retrigger, ECx note cut and EDx note delay act after x ticks (EDx only on a row with a
+// note); with x = 0 they act on the row itself. True when a countdown to a later tick started.
+bool CountdownRow(const XmModule &module, XmChannel &channel, uint8_t command, int32_t x, bool hasNote)
+{
+    if (command == kXmExtendedNoteDelay) {
+        if (!hasNote) {
+            return false;
+        }
+        channel.flags |= VOICE_HELD; // note, sample and period are set; the sound waits
+    }
+    if (x != 0) {
+        channel.countdown = static_cast<uint8_t>(x - 1);
+        return true;
+    }
+    if (command == kXmExtendedRetrigger) {
+        RetriggerNote(module, channel);
+    } else if (command == kXmExtendedNoteCut) {
+        channel.volume = 0;
+    } else {
+        channel.flags &= ~VOICE_HELD;
+    }
+    return false;
+}
+
+void ExtendedRow(XmModule &module, XmChannel &channel, bool hasNote)
+{
+    const int32_t x = Low(channel.param);
+    const uint8_t command = static_cast<uint8_t>(High(channel.param));
+    bool runsOn = false;
+    if (command == kXmExtendedPatternLoop) {
+        runsOn = PatternLoopRow(module, x);
+    } else if (command == kXmExtendedRetrigger || command == kXmExtendedNoteCut || command == kXmExtendedNoteDelay) {
+        runsOn = CountdownRow(module, channel, command, x, hasNote);
+    } else {
+        ExtendedOnRow(module, channel, command, x);
+    }
+    if (!runsOn) {
+        channel.effect = kXmNoEffect;
+    }
+}
+
+void ExtendedTick(XmModule &module, XmChannel &channel)
 {
     switch (High(channel.param)) {
-    case 0x6:
+    case kXmExtendedPatternLoop:
         if (module.loopCount != 0) {
             --module.loopCount;
-            JumpTo(mixer, module.position, module.loopRow); // the rest of this row's ticks still run
+            JumpTo(module, module.position, module.loopRow); // the rest of this row's ticks still run
         }
         channel.effect = kXmNoEffect;
         break;
-    case 0x9:
-    case 0xC:
-    case 0xD:
+    case kXmExtendedRetrigger:
+    case kXmExtendedNoteCut:
+    case kXmExtendedNoteDelay:
         if (channel.countdown != 0) {
             --channel.countdown;
             break;
         }
-        if (High(channel.param) == 0x9) {
-            RetriggerNote(mixer, channel);
-        } else if (High(channel.param) == 0xC) {
+        if (High(channel.param) == kXmExtendedRetrigger) {
+            RetriggerNote(module, channel);
+        } else if (High(channel.param) == kXmExtendedNoteCut) {
             channel.volume = 0;
         } else {
             channel.flags &= ~VOICE_HELD;
@@ -330,19 +365,19 @@ void ExtraFine(XmModule &module, XmChannel &channel)
 {
     const int32_t y = Low(channel.param);
     switch (High(channel.param)) {
-    case 0x1:
+    case kXmExtraFinePortaUp:
         if (y != 0) {
             channel.extraFinePortaUp = static_cast<uint8_t>(y);
         }
         SlideUp(module, channel, channel.extraFinePortaUp, 7743);
         break;
-    case 0x2:
+    case kXmExtraFinePortaDown:
         if (y != 0) {
             channel.extraFinePortaDown = static_cast<uint8_t>(y);
         }
         SlideDown(module, channel, channel.extraFinePortaDown, 64);
         break;
-    case 0xF:
+    case kXmExtraFineSurround:
         if (y == 0xA) {
             channel.flags |= VOICE_SURROUND; // until the next note restarts the channel
         }
@@ -352,7 +387,7 @@ void ExtraFine(XmModule &module, XmChannel &channel)
     }
 }
 
-void VolumeColumnTick(const Mixer &mixer, const XmModule &module, XmChannel &channel)
+void VolumeColumnTick(const XmModule &module, XmChannel &channel)
 {
     const int32_t x = Low(channel.volumeCommand);
     switch (High(channel.volumeCommand)) {
@@ -360,7 +395,7 @@ void VolumeColumnTick(const Mixer &mixer, const XmModule &module, XmChannel &cha
         SlideVolume(channel, channel.volumeColumnSlide);
         break;
     case 0xB:
-        Vibrato(mixer, module, channel);
+        Vibrato(module, channel);
         break;
     case 0xD:
         channel.pan = static_cast<int16_t>(std::max(channel.pan - x, 0));
@@ -378,56 +413,56 @@ void VolumeColumnTick(const Mixer &mixer, const XmModule &module, XmChannel &cha
     }
 }
 
-void EffectTick(Mixer &mixer, XmModule &module, XmChannel &channel)
+void EffectTick(XmModule &module, XmChannel &channel)
 {
     switch (channel.effect) {
-    case 0x0: {
+    case kXmEffectArpeggio: {
         channel.arpeggioStep = static_cast<uint8_t>((channel.arpeggioStep + 1) % 3);
         const int32_t offsets[3] = { 0, High(channel.param), Low(channel.param) };
         channel.period
             = NotePeriod(module, channel.note + channel.relativeNote + offsets[channel.arpeggioStep], channel.finetune);
         break;
     }
-    case 0x1:
+    case kXmEffectPortaUp:
         SlideUp(module, channel, 4 * channel.portaUpSpeed, 7743);
         break;
-    case 0x2:
+    case kXmEffectPortaDown:
         SlideDown(module, channel, 4 * channel.portaDownSpeed, 64);
         break;
-    case 0x3:
+    case kXmEffectTonePorta:
         if (TonePortamento(channel)) {
             channel.effect = kXmNoEffect;
         }
         break;
-    case 0x4:
-        Vibrato(mixer, module, channel);
+    case kXmEffectVibrato:
+        Vibrato(module, channel);
         break;
-    case 0x5:
+    case kXmEffectTonePortaVolumeSlide:
         // The volume slides on the tick the target is reached; then both stop.
         if (TonePortamento(channel)) {
             channel.effect = kXmNoEffect;
         }
         SlideVolume(channel, channel.volumeSlide);
         break;
-    case 0x6:
+    case kXmEffectVibratoVolumeSlide:
         SlideVolume(channel, channel.volumeSlide);
-        Vibrato(mixer, module, channel);
+        Vibrato(module, channel);
         break;
-    case 0x7:
-        Tremolo(mixer, module, channel);
+    case kXmEffectTremolo:
+        Tremolo(module, channel);
         break;
-    case 0xA:
+    case kXmEffectVolumeSlide:
         SlideVolume(channel, channel.volumeSlide);
         break;
-    case 0xE:
-        ExtendedTick(mixer, module, channel);
+    case kXmEffectExtended:
+        ExtendedTick(module, channel);
         break;
     case kXmEffectPanSlide:
         channel.pan = static_cast<int16_t>(std::clamp(channel.pan + channel.panSlide, 0, 255));
         break;
     case kXmEffectMultiRetrig:
         if (--channel.countdown == 0) {
-            MultiRetrigger(mixer, channel);
+            MultiRetrigger(module, channel);
         }
         break;
     case kXmEffectTremor:
@@ -438,9 +473,145 @@ void EffectTick(Mixer &mixer, XmModule &module, XmChannel &channel)
     }
 }
 
+// Fxx: takes effect at the end of the row (a speed already sets this row's length). Below 32 a
+// speed, from 32 a tempo in BPM.
+void SpeedTempoRow(XmModule &module, uint8_t p)
+{
+    if (module.pendingTempo == 255) {
+        module.pendingTempo = 0;
+    }
+    if (p < 32) {
+        module.pendingSpeed = p;
+        module.pendingTempo |= 1;
+    } else {
+        module.pendingBpm = p;
+        module.pendingTempo |= 2;
+    }
+}
+
+// Hxy: the slide runs on the ticks after the row; x0 slides up, 0y down, both set keeps the last.
+void GlobalSlideRow(XmModule &module, uint8_t p)
+{
+    module.globalSlideActive |= 1;
+    if (High(p) == 0) {
+        module.globalSlide = static_cast<int8_t>(-Low(p));
+    } else if (Low(p) == 0) {
+        module.globalSlide = static_cast<int8_t>(High(p));
+    }
+}
+
+// Lxx: both envelopes of the channel's instrument at tick xx.
+void EnvelopePositionRow(XmChannel &channel, uint8_t p)
+{
+    if (!channel.instrument) {
+        return;
+    }
+    const XmInstrument &instrument = *channel.instrument;
+    SetEnvelopePosition(instrument.volumeEnvelope, instrument.volumePoints, p, channel.volumeEnvTick,
+        channel.volumeEnvNext, channel.volumeSegment, channel.volumeEnvValue, channel.volumeEnvSlope,
+        channel.envVolume);
+    SetEnvelopePosition(instrument.panningEnvelope, instrument.panningPoints, p, channel.panningEnvTick,
+        channel.panningEnvNext, channel.panningSegment, channel.panningEnvValue, channel.panningEnvSlope,
+        channel.envPan);
+}
+
+// The effects that act on the row alone and are then over; false for the others.
+bool RowOnlyEffect(XmModule &module, XmChannel &channel)
+{
+    const uint8_t p = channel.param;
+    switch (channel.effect) {
+    case kXmEffectPan:
+        channel.pan = p;
+        return true;
+    case kXmEffectSampleOffset:
+        SampleOffset(channel);
+        return true;
+    case kXmEffectPositionJump:
+        module.jumpPosition = p;
+        return true;
+    case kXmEffectVolume:
+        channel.volume = std::min<uint8_t>(p, 64);
+        return true;
+    case kXmEffectPatternBreak:
+        module.breakRow = 10 * High(p) + Low(p);
+        return true;
+    case kXmEffectGlobalVolume:
+        module.globalVolume.store(p, std::memory_order_relaxed); // not limited; G overrides the game's volume
+        return true;
+    case kXmEffectGlobalSlide:
+        GlobalSlideRow(module, p);
+        return true;
+    case kXmEffectKeyOff:
+        channel.flags |= CHANNEL_RELEASED;
+        return true;
+    case kXmEffectEnvelopePosition:
+        EnvelopePositionRow(channel, p);
+        return true;
+    case kXmEffectExtraFine:
+        ExtraFine(module, channel);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A speed or depth nibble of a parameter: 0 keeps the one remembered.
+void KeepNonZero(uint8_t &memory, int32_t value)
+{
+    if (value != 0) {
+        memory = static_cast<uint8_t>(value);
+    }
+}
+
+// The effects that act on the ticks after the row: the row takes their parameters, a 0 (or a 0
+// nibble) keeping what the channel remembers.
+void TakeTickEffectParameters(XmChannel &channel)
+{
+    const uint8_t p = channel.param;
+    switch (channel.effect) {
+    case kXmEffectPortaUp:
+        KeepNonZero(channel.portaUpSpeed, p);
+        break;
+    case kXmEffectPortaDown:
+        KeepNonZero(channel.portaDownSpeed, p);
+        break;
+    case kXmEffectTonePorta:
+        KeepNonZero(channel.portaSpeed, p);
+        break;
+    case kXmEffectVibrato:
+        KeepNonZero(channel.vibratoDepth, Low(p));
+        KeepNonZero(channel.vibratoSpeed, High(p));
+        break;
+    case kXmEffectTonePortaVolumeSlide:
+    case kXmEffectVibratoVolumeSlide:
+    case kXmEffectVolumeSlide:
+        SlideParameter(channel.volumeSlide, p);
+        break;
+    case kXmEffectTremolo:
+        KeepNonZero(channel.tremoloDepth, Low(p));
+        KeepNonZero(channel.tremoloSpeed, High(p));
+        break;
+    case kXmEffectPanSlide:
+        SlideParameter(channel.panSlide, p);
+        break;
+    case kXmEffectMultiRetrig:
+        KeepNonZero(channel.retrigInterval, High(p));
+        KeepNonZero(channel.retrigVolume, Low(p));
+        channel.retrigCounter = 0;
+        channel.countdown = std::max<uint8_t>(channel.retrigInterval, 1);
+        break;
+    case kXmEffectTremor:
+        KeepNonZero(channel.tremorOn, High(p));
+        KeepNonZero(channel.tremorOff, Low(p));
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
-void VolumeColumnRow(Mixer &, XmChannel &channel, uint8_t v)
+void VolumeColumnRow(XmChannel &channel, uint8_t v)
 {
     const int32_t x = Low(v);
     channel.volumeCommand = 0;
@@ -500,145 +671,27 @@ void VolumeColumnRow(Mixer &, XmChannel &channel, uint8_t v)
     }
 }
 
-void RowEffect(Mixer &mixer, XmChannel &channel, bool hasNote)
+void RowEffect(XmModule &module, XmChannel &channel, bool hasNote)
 {
-    XmModule &module = *mixer.currentPlayer;
-    const uint8_t p = channel.param;
     switch (channel.effect) {
-    case 0x1:
-        if (p != 0) {
-            channel.portaUpSpeed = p;
-        }
-        break;
-    case 0x2:
-        if (p != 0) {
-            channel.portaDownSpeed = p;
-        }
-        break;
-    case 0x3:
-        if (p != 0) {
-            channel.portaSpeed = p;
-        }
-        break;
-    case 0x4:
-        if (Low(p) != 0) {
-            channel.vibratoDepth = static_cast<uint8_t>(Low(p));
-        }
-        if (High(p) != 0) {
-            channel.vibratoSpeed = static_cast<uint8_t>(High(p));
-        }
-        break;
-    case 0x5:
-    case 0x6:
-    case 0xA:
-        SlideParameter(channel.volumeSlide, p);
-        break;
-    case 0x7:
-        if (Low(p) != 0) {
-            channel.tremoloDepth = static_cast<uint8_t>(Low(p));
-        }
-        if (High(p) != 0) {
-            channel.tremoloSpeed = static_cast<uint8_t>(High(p));
-        }
-        break;
-    case 0x8:
-        channel.pan = p;
-        channel.effect = kXmNoEffect;
-        break;
-    case 0x9:
-        SampleOffset(channel);
-        channel.effect = kXmNoEffect;
-        break;
-    case 0xB:
-        module.jumpPosition = p;
-        channel.effect = kXmNoEffect;
-        break;
-    case 0xC:
-        channel.volume = std::min<uint8_t>(p, 64);
-        channel.effect = kXmNoEffect;
-        break;
-    case 0xD:
-        module.breakRow = 10 * High(p) + Low(p);
-        channel.effect = kXmNoEffect;
-        break;
-    case 0xE:
-        ExtendedRow(mixer, module, channel, hasNote);
-        break;
-    case 0xF:
-        // Takes effect at the end of the row: a speed already sets this row's length.
-        if (module.pendingTempo == 255) {
-            module.pendingTempo = 0;
-        }
-        if (p < 32) {
-            module.pendingSpeed = p;
-            module.pendingTempo |= 1;
-        } else {
-            module.pendingBpm = p;
-            module.pendingTempo |= 2;
-        }
-        break;
-    case kXmEffectGlobalVolume:
-        module.globalVolume.store(p, std::memory_order_relaxed); // not limited; G overrides the game's volume
-        channel.effect = kXmNoEffect;
-        break;
-    case kXmEffectGlobalSlide:
-        module.globalSlideActive |= 1;
-        if (High(p) == 0) {
-            module.globalSlide = static_cast<int8_t>(-Low(p));
-        } else if (Low(p) == 0) {
-            module.globalSlide = static_cast<int8_t>(High(p));
-        }
-        channel.effect = kXmNoEffect;
-        break;
-    case kXmEffectKeyOff:
-        channel.flags |= CHANNEL_RELEASED;
-        channel.effect = kXmNoEffect;
-        break;
-    case kXmEffectEnvelopePosition:
-        if (channel.instrument) {
-            const XmInstrument &instrument = *channel.instrument;
-            SetEnvelopePosition(instrument.volumeEnvelope, instrument.volumePoints, p, channel.volumeEnvTick,
-                channel.volumeEnvNext, channel.volumeSegment, channel.volumeEnvValue, channel.volumeEnvSlope,
-                channel.envVolume);
-            SetEnvelopePosition(instrument.panningEnvelope, instrument.panningPoints, p, channel.panningEnvTick,
-                channel.panningEnvNext, channel.panningSegment, channel.panningEnvValue, channel.panningEnvSlope,
-                channel.envPan);
-        }
-        channel.effect = kXmNoEffect;
-        break;
-    case kXmEffectPanSlide:
-        SlideParameter(channel.panSlide, p);
-        break;
-    case kXmEffectMultiRetrig:
-        if (High(p) != 0) {
-            channel.retrigInterval = static_cast<uint8_t>(High(p));
-        }
-        if (Low(p) != 0) {
-            channel.retrigVolume = static_cast<uint8_t>(Low(p));
-        }
-        channel.retrigCounter = 0;
-        channel.countdown = std::max<uint8_t>(channel.retrigInterval, 1);
-        break;
-    case kXmEffectTremor:
-        if (High(p) != 0) {
-            channel.tremorOn = static_cast<uint8_t>(High(p));
-        }
-        if (Low(p) != 0) {
-            channel.tremorOff = static_cast<uint8_t>(Low(p));
-        }
-        break;
-    case kXmEffectExtraFine:
-        ExtraFine(module, channel);
-        channel.effect = kXmNoEffect;
-        break;
+    case kXmEffectExtended:
+        ExtendedRow(module, channel, hasNote);
+        return;
+    case kXmEffectSpeedTempo:
+        SpeedTempoRow(module, channel.param);
+        return;
     default:
         break;
     }
+    if (RowOnlyEffect(module, channel)) {
+        channel.effect = kXmNoEffect;
+        return;
+    }
+    TakeTickEffectParameters(channel);
 }
 
-void TickEffects(Mixer &mixer)
+void TickEffects(XmModule &module)
 {
-    XmModule &module = *mixer.currentPlayer;
     if (module.globalSlideActive & 1) {
         // A result above 127 went below zero (or G had set a large value): 0.
         const uint32_t volume
@@ -651,10 +704,10 @@ void TickEffects(Mixer &mixer)
             continue;
         }
         if (channel.volumeCommand != 0) {
-            VolumeColumnTick(mixer, module, channel);
+            VolumeColumnTick(module, channel);
         }
         if (channel.effect != kXmNoEffect) {
-            EffectTick(mixer, module, channel);
+            EffectTick(module, channel);
         }
     }
 }

@@ -21,7 +21,6 @@ enum class XmError : uint8_t {
     LoopOutsideSample, // a sample loop reaching past the sample's end
     ZeroTempo, // a default tempo of 0
     HeaderTooShort, // a pattern or instrument header shorter than the part that is read
-    NoMixer, // the mixer has no empty-pattern block (released)
     OutOfMemory,
 };
 

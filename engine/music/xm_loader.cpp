@@ -2,7 +2,7 @@
 // delta-decoded with one zero sample appended and loops too short to play switched off
 #include "engine/music/xm_loader.h"
 
-#include "engine/sound/mixer.h"
+#include "engine/music/xm_mixing.h"
 #include "platform/little_endian.h"
 
 #include <algorithm>
@@ -45,8 +45,6 @@ const char *DescribeXmError(XmError error)
         return "module has a default tempo of 0";
     case XmError::HeaderTooShort:
         return "pattern or instrument header is shorter than its fields";
-    case XmError::NoMixer:
-        return "mixer has been released";
     case XmError::OutOfMemory:
         return "out of memory";
     }
@@ -69,7 +67,6 @@ template <typename T> std::unique_ptr<T[]> AllocateArray(size_t count)
 
 // One load's state: the source, the refusal reason, and the staging block for packed patterns.
 struct Loader {
-    Mixer &mixer;
     ByteSource &source;
     XmModule &module;
     XmError error = XmError::None;
@@ -227,7 +224,7 @@ bool Loader::Pattern(XmPattern &pattern)
         if (pattern.rowCount > kEmptyPatternBytes) {
             return Refuse(XmError::EmptyPatternTooLong);
         }
-        pattern.data = mixer.emptyPattern.get();
+        pattern.data = XmEmptyPattern();
         pattern.dataSize = 0;
         return true;
     }
@@ -448,7 +445,7 @@ bool Loader::Instruments()
 
 } // namespace
 
-void XmFree(Mixer &, XmModule &module)
+void XmFree(XmModule &module)
 {
     // The shared empty-pattern block is never owned: only `ownedData` is released.
     module.patterns.reset();
@@ -462,22 +459,21 @@ void XmFree(Mixer &, XmModule &module)
     module.rowData = nullptr;
 }
 
-int XmLoad(Mixer &mixer, ByteSource &source, XmModule &module, XmError *error)
+int XmLoad(ByteSource &source, XmModule &module, XmError *error)
 {
-    XmFree(mixer, module);
+    XmFree(module);
     module.playing = 0;
     module.songLength = 0;
     module.globalVolume.store(64, std::memory_order_relaxed);
 
-    Loader loader { mixer, source, module, XmError::None, {}, {} };
-    bool ok = mixer.emptyPattern ? true : loader.Refuse(XmError::NoMixer);
-    ok = ok && loader.Header() && loader.Patterns() && loader.Instruments();
+    Loader loader { source, module, XmError::None, {}, {} };
+    bool ok = loader.Header() && loader.Patterns() && loader.Instruments();
     if (ok) {
         module.channels = AllocateArray<XmChannel>(module.channelCount);
         ok = module.channels || loader.Refuse(XmError::OutOfMemory);
     }
     if (!ok) {
-        XmFree(mixer, module);
+        XmFree(module);
         if (error) {
             *error = loader.error;
         }
@@ -489,17 +485,17 @@ int XmLoad(Mixer &mixer, ByteSource &source, XmModule &module, XmError *error)
     return 1;
 }
 
-int XmLoadFile(Mixer &mixer, const char *path, XmModule &module, XmError *error)
+int XmLoadFile(const char *path, XmModule &module, XmError *error)
 {
     FileSource source;
     if (!source.Open(path)) {
-        XmFree(mixer, module);
+        XmFree(module);
         if (error) {
             *error = XmError::CannotOpen;
         }
         return 0;
     }
-    return XmLoad(mixer, source, module, error);
+    return XmLoad(source, module, error);
 }
 
 } // namespace tarn

@@ -1,7 +1,8 @@
-// xm_module.h -- the records of a loaded XM module and its playback state, as the loader, the
-// player and the mixer share them
+// xm_module.h -- the records of a loaded XM module and its playback state, as the loader and the
+// player share them; the module is the mixer's client while it plays
 #pragma once
 
+#include "engine/sound/mixer_client.h"
 #include "engine/sound/voice_flags.h"
 
 #include <array>
@@ -36,8 +37,8 @@ struct XmEnvelopePoint {
 struct XmPattern {
     uint32_t dataSize = 0; // bytes of converted rows; 0 for a pattern stored without data
     uint32_t rowCount = 0; // as in the file
-    // The converted rows: `ownedData`, or the mixer's shared `emptyPattern` block (64 empty rows)
-    // for a pattern stored without data.
+    // The converted rows: `ownedData`, or the shared empty pattern block (64 empty rows,
+    // XmEmptyPattern) for a pattern stored without data.
     const uint8_t *data = nullptr;
     std::unique_ptr<uint8_t[]> ownedData;
 };
@@ -84,17 +85,17 @@ struct XmInstrument {
     uint16_t fadeout = 0;
 };
 
-// The playing state of one module channel: what the player leaves here is what the mixer turns
-// into pitch, volume and panning.
+// The playing state of one module channel: what the player leaves here the mixing law
+// (xm_mixing.h) turns into the rate, loudness and pan the mixer mixes.
 struct XmChannel {
     uint32_t flags = 0; // VOICE_* bits and CHANNEL_* bits
     uint32_t loopStart = 0; // bytes; set only for looped samples
     uint32_t loopEnd = 0; // bytes, exclusive: the sample's loopStart + loopLast + 1
     uint32_t posInt = 0; // samples
     uint32_t posFrac = 0; // 1/65536 sample
-    uint32_t stepInt = 0; // written by the mixer
-    uint32_t stepFrac = 0; // written by the mixer
-    uint16_t finalPan = 0; // written by the mixer: 0..256
+    uint32_t stepInt = 0; // as the mixer last took it from the rate
+    uint32_t stepFrac = 0; // as the mixer last took it from the rate
+    uint16_t finalPan = 0; // as last mixed: 0..256
     uint8_t note = 0;
     uint8_t arpeggioStep = 0;
     uint8_t volume = 0; // 0..64
@@ -127,9 +128,9 @@ struct XmChannel {
     int8_t volumeSlide = 0;
     int8_t panSlide = 0;
     int8_t volumeColumnSlide = 0;
-    int16_t vibratoOffset = 0; // period units, added to `period` by the mixer
-    int16_t autoVibratoOffset = 0; // period units, added to `period` by the mixer
-    int16_t tremoloOffset = 0; // volume units, added to `volume` by the mixer
+    int16_t vibratoOffset = 0; // period units, added to `period` when mixed
+    int16_t autoVibratoOffset = 0; // period units, added to `period` when mixed
+    int16_t tremoloOffset = 0; // volume units, added to `volume` when mixed
     int16_t pan = 0; // 0..255
     uint16_t volumeEnvTick = 0;
     uint16_t panningEnvTick = 0;
@@ -160,11 +161,22 @@ struct XmChannel {
 };
 
 // A loaded module together with its playback state. The caller owns the record; the loader fills
-// it and owns nothing outside it.
-struct XmModule {
+// it and owns nothing outside it. While it plays it is the client of a mixer slot: its ticks and
+// its channels' mix descriptions are defined in xm_mixing.cpp.
+struct XmModule : MixerClient {
+    XmModule() = default;
+    XmModule(const XmModule &) = delete;
+    XmModule &operator=(const XmModule &) = delete;
+
+    // The mixer's calls, while attached (xm_mixing.cpp).
+    uint32_t Tick() override;
+    uint32_t BeginSegment(bool stereo) override;
+    bool DescribeChannel(uint32_t index, ChannelMix &mix) override;
+    void ChannelMixed(uint32_t index, const ChannelMix &mix) override;
+
     std::array<char, 21> songName {};
     std::array<char, 21> trackerName {};
-    uint8_t playing = 0; // 1 while attached to the mixer
+    uint8_t playing = 0; // 1 from AttachPlayer until detached
     uint8_t pendingTempo = 0;
     uint8_t pendingSpeed = 0;
     uint8_t pendingBpm = 0;
@@ -199,8 +211,15 @@ struct XmModule {
     int32_t jumpPosition = 0;
     int32_t breakRow = 0;
     const uint8_t *rowData = nullptr;
-    uint32_t tickSamplesDone = 0; // output samples mixed of the current tick
     uint32_t tickSamples = 0; // output samples per tick, both channels of a stereo frame
+    // The output the module is played into, taken at AttachPlayer: the tempo turns into
+    // tickSamples at this rate and format (MIXER_STEREO, MIXER_16BIT).
+    uint32_t outputRate = 0;
+    uint32_t outputFormat = 0;
+    int32_t mixerSlot = -1; // the mixer slot it plays in; -1 when in none
+    // Taken at the start of every mixed segment.
+    uint32_t segmentVolume = 0;
+    bool segmentStereo = false;
 };
 
 } // namespace tarn

@@ -1,7 +1,7 @@
 // xm_player.cpp -- the XM player's rows, notes and instruments, envelopes and order advance
 #include "engine/music/xm_player.h"
 
-#include "engine/sound/mixer.h"
+#include "engine/music/xm_mixing.h"
 
 #include <algorithm>
 
@@ -26,19 +26,6 @@ constexpr int32_t kAmigaPeriods[105] = {
     453, 450, 447, 443, 440, 437, 434, 431, 428,
 };
 // clang-format on
-
-// The pattern an order entry names; a missing pattern plays the shared block's 64 empty rows.
-void TakePattern(Mixer &mixer, XmModule &module, uint32_t position)
-{
-    const uint32_t pattern = module.orders[position];
-    if (pattern < module.patternCount) {
-        module.rowData = module.patterns[pattern].data;
-        module.patternRows = module.patterns[pattern].rowCount;
-    } else {
-        module.rowData = mixer.emptyPattern.get();
-        module.patternRows = kEmptyPatternBytes;
-    }
-}
 
 // One entry of a converted row, its fields decoded.
 struct Entry {
@@ -131,7 +118,7 @@ int32_t ChannelNotePeriod(const XmModule &module, const XmChannel &channel)
     return NotePeriod(module, channel.note + channel.relativeNote, channel.finetune);
 }
 
-void NoteAndInstrument(Mixer &mixer, XmModule &module, XmChannel &channel, const Entry &entry, bool porta)
+void NoteAndInstrument(XmModule &module, XmChannel &channel, const Entry &entry, bool porta)
 {
     const bool hasNote = entry.note != kNoNote;
     const bool realNote = hasNote && entry.note < kNoteKeyOff;
@@ -209,36 +196,36 @@ void NoteAndInstrument(Mixer &mixer, XmModule &module, XmChannel &channel, const
             channel.period = oldPeriod; // a tone portamento only moves its target
         }
     }
-    (void)mixer;
 }
 
-void ProcessEntry(Mixer &mixer, XmModule &module, XmChannel &channel, const Entry &entry)
+void ProcessEntry(XmModule &module, XmChannel &channel, const Entry &entry)
 {
     const uint8_t volumeHigh = entry.volume >> 4;
-    if (volumeHigh != 0xB && entry.effect != 4 && entry.effect != 6) {
+    if (volumeHigh != 0xB && entry.effect != kXmEffectVibrato && entry.effect != kXmEffectVibratoVolumeSlide) {
         channel.vibratoOffset = 0;
     }
-    if (entry.effect != 7) {
+    if (entry.effect != kXmEffectTremolo) {
         channel.tremoloOffset = 0;
     }
-    const bool porta = entry.effect == 3 || entry.effect == 5 || volumeHigh == 0xF;
+    const bool porta
+        = entry.effect == kXmEffectTonePorta || entry.effect == kXmEffectTonePortaVolumeSlide || volumeHigh == 0xF;
     if (porta) {
         channel.flags |= CHANNEL_PORTA;
     } else {
         channel.flags &= ~CHANNEL_PORTA;
     }
-    NoteAndInstrument(mixer, module, channel, entry, porta);
+    NoteAndInstrument(module, channel, entry, porta);
     if (entry.volume != 0) {
-        VolumeColumnRow(mixer, channel, entry.volume);
+        VolumeColumnRow(channel, entry.volume);
     }
     if (entry.hasEffect) {
         channel.effect = entry.effect;
         channel.param = entry.param;
-        RowEffect(mixer, channel, entry.note != kNoNote);
+        RowEffect(module, channel, entry.note != kNoNote);
     } else if (entry.hasParam) {
-        channel.effect = 0; // a parameter alone is an arpeggio
+        channel.effect = kXmEffectArpeggio; // a parameter alone is an arpeggio
         channel.param = entry.param;
-        RowEffect(mixer, channel, entry.note != kNoNote);
+        RowEffect(module, channel, entry.note != kNoNote);
     }
 }
 
@@ -318,9 +305,9 @@ void StepEnvelope(EnvelopeState state, const EnvelopeShape &shape, bool released
     state.out = static_cast<uint8_t>(PointValue(shape, i));
 }
 
-void AutoVibrato(const Mixer &mixer, XmChannel &channel)
+void AutoVibrato(XmChannel &channel)
 {
-    int32_t v = (Waveform(mixer, channel.autoVibratoPos, channel.autoVibratoType) * channel.autoVibratoDepth) >> 8;
+    int32_t v = (Waveform(channel.autoVibratoPos, channel.autoVibratoType) * channel.autoVibratoDepth) >> 8;
     if (channel.sweepCounter < channel.autoVibratoSweep) {
         v = channel.sweepCounter * v / channel.autoVibratoSweep;
         ++channel.sweepCounter;
@@ -344,11 +331,11 @@ int32_t NotePeriod(const XmModule &module, int32_t note, int32_t finetune)
     return ((a * (16 - f) + b * f) * 2) >> (note / 12);
 }
 
-int32_t Waveform(const Mixer &mixer, uint8_t position, uint8_t type)
+int32_t Waveform(uint8_t position, uint8_t type)
 {
     switch (type & 3) {
     case 0:
-        return mixer.waveTable[position];
+        return XmWaveTable()[position];
     case 1:
         return position < 128 ? 256 : -256;
     case 2:
@@ -358,29 +345,25 @@ int32_t Waveform(const Mixer &mixer, uint8_t position, uint8_t type)
     }
 }
 
-int32_t AttachPlayer(Mixer &mixer, XmModule &module) { return mixer.AttachPlayer(module, &PlayerTick); }
-
-void PlayerTick(Mixer &mixer)
+void PlayerTick(XmModule &module)
 {
-    XmModule &module = *mixer.currentPlayer;
     if (module.tickCounter == 0) {
-        ProcessRow(mixer);
+        ProcessRow(module);
     } else {
-        TickEffects(mixer);
+        TickEffects(module);
     }
-    UpdateEnvelopes(mixer);
+    UpdateEnvelopes(module);
     // With a speed of 0 the counter wraps below zero and the song stays on its row.
     --module.tickCounter;
 }
 
-void ProcessRow(Mixer &mixer)
+void ProcessRow(XmModule &module)
 {
-    XmModule &module = *mixer.currentPlayer;
-    AdvanceRow(mixer);
+    AdvanceRow(module);
     module.globalSlideActive = 0;
     for (uint32_t c = 0; c < module.channelCount; ++c) {
         XmChannel &channel = module.channels[c];
-        if (channel.effect == 0) {
+        if (channel.effect == kXmEffectArpeggio) {
             channel.period = ChannelNotePeriod(module, channel); // an arpeggio ran in the row before
         }
         channel.effect = kXmNoEffect;
@@ -402,7 +385,7 @@ void ProcessRow(Mixer &mixer)
                 continue;
             }
             const Entry entry = ReadEntry(b, data);
-            ProcessEntry(mixer, module, module.channels[c], entry);
+            ProcessEntry(module, module.channels[c], entry);
             ++c;
         }
         module.rowData = data;
@@ -415,22 +398,21 @@ void ProcessRow(Mixer &mixer)
         }
         if (module.pendingTempo & 2) {
             module.bpm = module.pendingBpm;
-            module.tickSamples = PlayerTickSamples(mixer.outputRate, module.bpm, mixer.formatFlags);
+            module.tickSamples = PlayerTickSamples(module.outputRate, module.bpm, module.outputFormat);
         }
         module.pendingTempo = 255;
     }
     module.tickCounter += module.speed;
 }
 
-void AdvanceRow(Mixer &mixer)
+void AdvanceRow(XmModule &module)
 {
-    XmModule &module = *mixer.currentPlayer;
     if (module.jumpPosition != -1) {
-        JumpTo(mixer, static_cast<uint32_t>(module.jumpPosition), 0); // a jump wins over a break
+        JumpTo(module, static_cast<uint32_t>(module.jumpPosition), 0); // a jump wins over a break
         return;
     }
     if (module.breakRow != -1) {
-        JumpTo(mixer, module.position + 1, static_cast<uint32_t>(module.breakRow));
+        JumpTo(module, module.position + 1, static_cast<uint32_t>(module.breakRow));
         return;
     }
     if (module.row >= module.patternRows) {
@@ -439,23 +421,22 @@ void AdvanceRow(Mixer &mixer)
         if (module.position >= module.songLength) {
             module.position = module.restartPosition < module.songLength ? module.restartPosition : 0;
         }
-        TakePattern(mixer, module, module.position);
+        TakePattern(module, module.position);
         if (module.modeFlags & XM_LOOP_PENDING) {
             // After a pattern that ran a pattern loop the next starts at the loop's row.
-            JumpTo(mixer, module.position, module.loopRow);
+            JumpTo(module, module.position, module.loopRow);
             module.modeFlags &= static_cast<uint8_t>(~XM_LOOP_PENDING);
         }
     }
 }
 
-void JumpTo(Mixer &mixer, uint32_t position, uint32_t row)
+void JumpTo(XmModule &module, uint32_t position, uint32_t row)
 {
-    XmModule &module = *mixer.currentPlayer;
     module.jumpPosition = module.breakRow = -1;
     if (position >= module.songLength) {
         position = module.restartPosition < module.songLength ? module.restartPosition : 0;
     }
-    TakePattern(mixer, module, position);
+    TakePattern(module, position);
     module.position = position;
     // A row the pattern does not have (a break or loop row from a longer pattern) is row 0: the
     // skip below never reads past the pattern's rows.
@@ -470,9 +451,8 @@ void JumpTo(Mixer &mixer, uint32_t position, uint32_t row)
     module.row = row;
 }
 
-void UpdateEnvelopes(Mixer &mixer)
+void UpdateEnvelopes(XmModule &module)
 {
-    XmModule &module = *mixer.currentPlayer;
     for (uint32_t c = 0; c < module.channelCount; ++c) {
         XmChannel &channel = module.channels[c];
         if (!channel.instrument) {
@@ -483,7 +463,7 @@ void UpdateEnvelopes(Mixer &mixer)
             continue;
         }
         const XmInstrument &instrument = *channel.instrument;
-        AutoVibrato(mixer, channel);
+        AutoVibrato(channel);
         const bool released = channel.flags & CHANNEL_RELEASED;
 
         const EnvelopeShape volume { instrument.volumeEnvelope, instrument.volumePoints, instrument.volumeSustain,
@@ -510,9 +490,8 @@ void UpdateEnvelopes(Mixer &mixer)
     }
 }
 
-void RetriggerNote(Mixer &mixer, XmChannel &channel)
+void RetriggerNote(const XmModule &module, XmChannel &channel)
 {
-    const XmModule &module = *mixer.currentPlayer;
     channel.volumeSegment = channel.panningSegment = 255;
     channel.volumeEnvTick = channel.panningEnvTick = 65535;
     channel.posInt = channel.posFrac = 0;

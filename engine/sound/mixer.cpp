@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -14,8 +15,6 @@
 
 namespace tarn {
 namespace {
-
-constexpr uint32_t kAmigaClock = 14317456; // Hz × Amiga period
 
 LoopKind LoopKindOf(uint32_t format)
 {
@@ -84,52 +83,6 @@ template <typename T> std::unique_ptr<T[]> AllocateArray(size_t count)
     return std::unique_ptr<T[]>(new (std::nothrow) T[count]());
 }
 
-// The channel's pitch in Hz: its period with glissando rounding and both vibratos, clamped to the
-// table's range, then looked up. 64-bit so that no period overflows before it is clamped.
-uint32_t ChannelFrequency(
-    const std::array<uint32_t, kFreqTableEntries> &freqTable, const XmChannel &channel, uint8_t modeFlags)
-{
-    const bool linear = modeFlags & XM_LINEAR;
-    int64_t period = channel.period;
-    if ((modeFlags & XM_GLISSANDO) && (channel.flags & CHANNEL_PORTA)) {
-        period = (period + 32) & ~int64_t(63); // nearest whole semitone
-    }
-    period += channel.autoVibratoOffset + channel.vibratoOffset;
-    period = linear ? std::clamp<int64_t>(period, 64, 7743) : std::clamp<int64_t>(period, 28, 29024);
-    const uint32_t p = static_cast<uint32_t>(period);
-    return linear ? freqTable[p % kFreqTableEntries] >> (p / kFreqTableEntries) : kAmigaClock / p;
-}
-
-// The channel's pan 0..256: its own pan swung by the envelope within the room it leaves on its
-// side; the centre for surround and mono output.
-uint32_t ChannelPan(const XmChannel &channel, bool stereo)
-{
-    int32_t finalPan = 128;
-    if (!(channel.flags & VOICE_SURROUND) && stereo) {
-        const int32_t room = 128 - std::abs(channel.pan - 128);
-        finalPan = channel.pan + ((room * (channel.envPan - 32)) >> 5);
-    }
-    const uint32_t pan = static_cast<uint16_t>(finalPan);
-    if (pan > 1024) {
-        return 0; // a negative result
-    }
-    return std::min(pan, 256u);
-}
-
-// The channel's loudness, 65536 at full scale: note volume with tremolo, then fade-out, envelope
-// and global volume, each a fraction of 64 (fade-out of 65536), in 32-bit arithmetic as it
-// wraps.
-uint32_t ChannelLevel(const XmChannel &channel, uint32_t globalVolume)
-{
-    int32_t volume = std::clamp(channel.volume + channel.tremoloOffset, 0, 64);
-    if (channel.flags & CHANNEL_MUTED) {
-        volume = 0;
-    }
-    int32_t a = static_cast<int32_t>(channel.fadeVolume * static_cast<uint32_t>(volume)) >> 6;
-    a = static_cast<int32_t>(static_cast<uint32_t>(a) * channel.envVolume) >> 6;
-    return (static_cast<uint32_t>(a) * globalVolume) >> 6;
-}
-
 } // namespace
 
 void ConvertBlock(const int32_t *mixed, uint32_t count, uint32_t formatFlags, uint8_t *output)
@@ -181,95 +134,66 @@ Mixer::Mixer(uint32_t format, uint32_t rate, int32_t voices_, uint8_t *output_, 
     outputRate(rate != 0 ? rate : 1)
     , effectsVolume(64)
 {
-    emptyPattern = AllocateArray<uint8_t>(kEmptyPatternBytes);
     voices = AllocateArray<Voice>(size_t(std::max(voiceCount, 0)));
     mixBuffer = AllocateArray<int32_t>(blockSamples);
-    for (uint32_t k = 0; k < kWaveTableEntries; ++k) {
-        waveTable[k] = static_cast<int16_t>(256.0 * std::sin(4.0 * k * std::asin(1.0) / 256.0));
-    }
-    for (uint32_t i = 0; i < kFreqTableEntries; ++i) {
-        freqTable[i] = static_cast<uint32_t>(535232.0 * std::pow(2.0, -double(i) / 768.0));
-    }
 }
 
 void Mixer::SetOutput(uint8_t *output_) { output = output_; }
 
 void Mixer::Release()
 {
-    emptyPattern.reset();
     voices.reset();
     mixBuffer.reset();
 }
 
-// Output samples per player tick: ((rate × 5) / bpm) >> 1 frames, doubled for stereo since the
-// mixer counts both samples of a frame. At least one frame, so that MixBlock always advances.
-uint32_t PlayerTickSamples(uint32_t outputRate, uint32_t bpm, uint32_t formatFlags)
+int32_t Mixer::Attach(MixerClient &client)
 {
-    const uint32_t frames = std::max(((outputRate * 5) / std::max(bpm, 1u)) >> 1, 1u);
-    return (formatFlags & MIXER_STEREO) ? frames * 2 : frames;
-}
-
-int32_t Mixer::AttachPlayer(XmModule &module, PlayerTickFn tick)
-{
-    if (module.playing || !module.orders || !module.patterns || !module.channels || !emptyPattern) {
-        return -1;
-    }
-    int32_t slot = -1;
     for (int32_t i = 0; i < kPlayerSlots; ++i) {
-        if (!players[i]) {
-            slot = i;
-            break;
+        if (!slots[i].client) {
+            slots[i] = { &client, 0 };
+            return i;
         }
     }
-    module.modeFlags &= static_cast<uint8_t>(~(XM_GLISSANDO | XM_LOOP_PENDING));
-    module.jumpPosition = -1;
-    module.breakRow = -1;
-    module.playing = 1;
-    module.speed = module.defaultSpeed;
-    module.pendingTempo = 255;
-    module.globalSlideActive = 0;
-    module.vibratoControl = 0;
-    module.tremoloControl = 0;
-    module.position = 0;
-    module.row = 0;
-    module.bpm = module.defaultBpm;
-    const uint32_t pattern = module.orders[0];
-    if (pattern < module.patternCount) {
-        module.rowData = module.patterns[pattern].data;
-        module.patternRows = module.patterns[pattern].rowCount;
-    } else {
-        module.rowData = emptyPattern.get(); // a missing pattern plays 64 empty rows
-        module.patternRows = kEmptyPatternBytes;
-    }
-    module.tickSamples = PlayerTickSamples(outputRate, module.bpm, formatFlags);
-    module.tickSamplesDone = module.tickSamples;
-    std::fill_n(module.channels.get(), module.channelCount, XmChannel {});
-    module.tickCounter = 0;
-    if (slot >= 0) {
-        players[slot] = &module;
-        playerTicks[slot] = tick;
-    }
-    return slot;
+    return -1;
 }
 
-bool Mixer::GetPlayerPosition(int32_t slot, uint32_t &position, uint32_t &pattern, uint32_t &row) const
+void Mixer::Detach(int32_t slot)
 {
-    if (slot < 0 || slot >= kPlayerSlots || !players[slot]) {
-        return false;
+    if (slot >= 0 && slot < kPlayerSlots) {
+        slots[slot] = {};
     }
-    const XmModule &module = *players[slot];
-    position = module.position;
-    pattern = module.orders[module.position];
-    row = module.row;
-    return true;
 }
 
-void Mixer::SetPlayerVolume(int32_t slot, int32_t volume)
+MixerClient *Mixer::Client(int32_t slot) const
 {
-    if (slot < 0 || slot >= kPlayerSlots || !players[slot]) {
+    return slot >= 0 && slot < kPlayerSlots ? slots[slot].client : nullptr;
+}
+
+uint32_t Mixer::SamplesToTick(int32_t slot) const
+{
+    return slot >= 0 && slot < kPlayerSlots ? slots[slot].samplesToTick : 0;
+}
+
+void Mixer::SetSamplesToTick(int32_t slot, uint32_t samples)
+{
+    if (slot >= 0 && slot < kPlayerSlots) {
+        slots[slot].samplesToTick = samples;
+    }
+}
+
+void Mixer::StopVoicesIn(const void *begin, const void *end)
+{
+    if (!voices) {
         return;
     }
-    players[slot]->globalVolume.store(static_cast<uint32_t>(std::clamp(volume, 0, 64)), std::memory_order_relaxed);
+    const auto first = reinterpret_cast<uintptr_t>(begin);
+    const auto last = reinterpret_cast<uintptr_t>(end);
+    for (int32_t i = 0; i < voiceCount; ++i) {
+        const auto data = reinterpret_cast<uintptr_t>(voices[i].data);
+        if (data >= first && data <= last) {
+            voices[i].flags.store(0, std::memory_order_release);
+        }
+    }
 }
 
 void Mixer::MixBlock()
@@ -283,39 +207,9 @@ void Mixer::MixBlock()
     }
     std::fill_n(mixBuffer.get(), blockSamples, 0);
 
-    // Each player is mixed in segments that end exactly where its ticks fall, so its timing is
-    // exact to the output sample. A tick due before the first sample runs first; one that falls on
-    // the end of the block runs at the end of this block.
-    for (int slot = 0; slot < kPlayerSlots; ++slot) {
-        XmModule *player = players[slot];
-        if (!player) {
-            continue;
-        }
-        currentPlayer = player;
-        int32_t *dest = mixBuffer.get();
-        uint32_t remaining = blockSamples;
-        while (remaining > 0) {
-            const uint32_t untilTick
-                = player->tickSamplesDone < player->tickSamples ? player->tickSamples - player->tickSamplesDone : 0;
-            const uint32_t n = std::min(untilTick, remaining);
-            if (n > 0) {
-                MixChannels(dest, n);
-                dest += n;
-                player->tickSamplesDone += n;
-                remaining -= n;
-            }
-            if (player->tickSamplesDone >= player->tickSamples) {
-                if (playerTicks[slot]) {
-                    playerTicks[slot](*this);
-                }
-                player->tickSamplesDone = 0;
-                if (player->tickSamples == 0) {
-                    // A tick of no length would tick for ever without mixing a sample: the rest
-                    // of the block is mixed untimed, one tick per block.
-                    MixChannels(dest, remaining);
-                    break;
-                }
-            }
+    for (Slot &slot : slots) {
+        if (slot.client) {
+            MixClient(slot);
         }
     }
 
@@ -332,68 +226,90 @@ void Mixer::MixBlock()
     }
 }
 
-void Mixer::MixChannels(int32_t *dest, uint32_t sampleCount)
+// Each client is mixed in segments that end exactly where its ticks fall, so its timing is exact
+// to the output sample. A tick due before the first sample runs first; one that falls on the end
+// of the block runs at the end of this block.
+void Mixer::MixClient(Slot &slot)
 {
-    XmModule *player = currentPlayer;
-    if (!player || !player->channels) {
-        return;
+    int32_t *dest = mixBuffer.get();
+    uint32_t remaining = blockSamples;
+    while (remaining > 0) {
+        const uint32_t n = std::min(slot.samplesToTick, remaining);
+        if (n > 0) {
+            MixChannels(*slot.client, dest, n);
+            dest += n;
+            slot.samplesToTick -= n;
+            remaining -= n;
+        }
+        if (slot.samplesToTick == 0) {
+            slot.samplesToTick = slot.client->Tick();
+            if (slot.samplesToTick == 0) {
+                // A tick of no length would tick for ever without mixing a sample: the rest of
+                // the block is mixed untimed, one tick per block.
+                MixChannels(*slot.client, dest, remaining);
+                break;
+            }
+        }
     }
+}
+
+void Mixer::MixChannels(MixerClient &client, int32_t *dest, uint32_t sampleCount)
+{
     const bool stereo = formatFlags & MIXER_STEREO;
-    const uint32_t globalVolume = player->globalVolume.load(std::memory_order_relaxed);
+    const uint32_t channelCount = client.BeginSegment(stereo);
     params.dest = dest;
     params.frameCount = stereo ? sampleCount / 2 : sampleCount;
 
-    for (uint32_t c = 0; c < player->channelCount; ++c) {
-        XmChannel &channel = player->channels[c];
-        if (!(channel.flags & VOICE_ACTIVE) || (channel.flags & VOICE_HELD) || !channel.instrument) {
+    for (uint32_t c = 0; c < channelCount; ++c) {
+        ChannelMix mix;
+        if (!client.DescribeChannel(c, mix)) {
             continue;
         }
-
-        const uint32_t q = (ChannelFrequency(freqTable, channel, player->modeFlags) * 4096) / outputRate;
-        channel.stepInt = q >> 12;
-        channel.stepFrac = (q & 0xFFF) << 4; // 12 significant bits of fraction
-        const uint32_t pan = ChannelPan(channel, stereo);
-        channel.finalPan = static_cast<uint16_t>(pan);
-        const uint32_t level = ChannelLevel(channel, globalVolume);
-        const uint32_t volLeft = (level * (256 - pan)) >> 18;
-        const uint32_t volRight = (level * pan) >> 18;
+        // 12 bits of fraction: the rate times 4096 stays within 32 bits for every rate a client
+        // gives (535232 Hz at most).
+        const uint32_t q = (mix.rate * 4096) / outputRate;
+        mix.stepInt = q >> 12;
+        mix.stepFrac = (q & 0xFFF) << 4;
+        const uint32_t pan = std::min(mix.pan, 256u);
+        const uint32_t volLeft = (mix.level * (256 - pan)) >> 18;
+        const uint32_t volRight = (mix.level * pan) >> 18;
         // The routines take factors 0..64 only: such a channel sits this segment out.
-        if (volLeft > 64 || volRight > 64) {
-            continue;
+        if (volLeft <= 64 && volRight <= 64 && mix.hasSample) {
+            MixChannel(mix, volLeft, volRight);
         }
-
-        const XmSample *sample = channel.sample;
-        if (!sample) {
-            continue;
-        }
-        const bool sixteenBit = sample->type & SAMPLE_16BIT;
-        const uint32_t shift = sixteenBit ? 1 : 0;
-        const uint32_t count = sample->length >> shift;
-        // The loader keeps one zero sample after the data: it is readable as the last follower.
-        const uint32_t readable = sample->data ? count + 1 : 0;
-        // The channel's loop end is exclusive, as an effect voice's is; in samples the loop is
-        // what lies between the two ends.
-        const uint32_t loopStart = channel.loopStart >> shift;
-        const uint32_t loopEnd = channel.loopEnd >> shift;
-        const SampleBounds bounds
-            = FitToData(LoopKindOf(sample->type), count, readable, loopStart, loopEnd - loopStart, loopEnd);
-
-        params.data = sample->data.get();
-        params.flags = static_cast<uint8_t>(channel.flags);
-        SetBounds(params, bounds);
-        params.posInt = channel.posInt;
-        params.posFrac = channel.posFrac;
-        params.stepInt = channel.stepInt;
-        params.stepFrac = channel.stepFrac;
-        params.volLeft = volLeft;
-        params.volRight = volRight;
-        SelectMixRoutine(sixteenBit, bounds.loop, OutputModeOf(formatFlags, channel.flags))(params);
-
-        // Position first, flags last, as for the effect voices.
-        channel.posInt = params.posInt;
-        channel.posFrac = params.posFrac;
-        channel.flags = params.flags;
+        client.ChannelMixed(c, mix);
     }
+}
+
+void Mixer::MixChannel(ChannelMix &mix, uint32_t volLeft, uint32_t volRight)
+{
+    const bool sixteenBit = mix.format & SAMPLE_16BIT;
+    const uint32_t shift = sixteenBit ? 1 : 0;
+    const uint32_t count = mix.length >> shift;
+    // A channel's sample keeps one zero sample after its data: it is readable as the last
+    // follower.
+    const uint32_t readable = mix.data ? count + 1 : 0;
+    // The loop end is exclusive, as an effect voice's is; in samples the loop is what lies
+    // between the two ends.
+    const uint32_t loopStart = mix.loopStart >> shift;
+    const uint32_t loopEnd = mix.loopEnd >> shift;
+    const SampleBounds bounds
+        = FitToData(LoopKindOf(mix.format), count, readable, loopStart, loopEnd - loopStart, loopEnd);
+
+    params.data = mix.data;
+    params.flags = static_cast<uint8_t>(mix.flags);
+    SetBounds(params, bounds);
+    params.posInt = mix.posInt;
+    params.posFrac = mix.posFrac;
+    params.stepInt = mix.stepInt;
+    params.stepFrac = mix.stepFrac;
+    params.volLeft = volLeft;
+    params.volRight = volRight;
+    SelectMixRoutine(sixteenBit, bounds.loop, OutputModeOf(formatFlags, mix.flags))(params);
+
+    mix.posInt = params.posInt;
+    mix.posFrac = params.posFrac;
+    mix.flags = params.flags;
 }
 
 void Mixer::MixVoice(Voice &voice)

@@ -2,7 +2,6 @@
 // streaming thread that refills them from the mixer, and the lock shared with the game's calls
 #pragma once
 
-#include "engine/music/xm_module.h"
 #include "engine/sound/mixer.h"
 #include "platform/audio_device.h"
 #include "platform/event.h"
@@ -20,8 +19,24 @@ namespace tarn {
 
 constexpr int32_t kEffectVoices = 32;
 
+// Why SoundInit refused; DescribeSoundError gives one line for each.
+enum class SoundError : uint8_t {
+    None,
+    NoDevice, // the device could not be opened
+    FormatRefused, // the device refused the format chosen from its capabilities
+    FormatChanged, // the device took the format but plays another sample layout
+    NoLoopingBuffer, // the device refused the looping buffer
+    LockFailed, // the looping buffer could not be locked for its first fill
+    OutOfMemory, // no memory for the mixer
+    NoThread, // the streaming thread could not be started
+    PlayFailed, // the device did not start playing
+};
+
+// One line for a message, such as "no audio output device".
+const char *DescribeSoundError(SoundError error);
+
 // The one sound record of the process, passed to every sound operation. All of it belongs to the
-// game thread except where a field says otherwise; `mutex` guards the mixer and the music module
+// game thread except where a field says otherwise; `mutex` guards the mixer and its clients
 // between the game thread and the streaming thread.
 struct SoundSystem {
     SoundSystem() = default;
@@ -62,8 +77,10 @@ struct SoundSystem {
     uint64_t refills = 0;
     uint64_t skippedBlocks = 0;
 
-    int32_t musicVolume = 0; // last music volume set, 0..64; 64 after SoundInit
-    XmModule music; // the one music module, attached to mixer slot 0 once loaded
+    // Why SoundInit last refused (None after a success), and what it refused in particular: the
+    // format wanted or played, or the size of the looping buffer; empty for the other reasons.
+    SoundError error = SoundError::None;
+    std::string errorDetail;
 
     // Why sound, the music or the effect bank was refused, one line each, for the program to
     // print at start-up. Game thread only.
@@ -74,10 +91,11 @@ struct SoundSystem {
 uint32_t SoundBlockBytes(uint32_t sampleRate, uint32_t stereo, uint32_t bitsPerSample);
 
 // Opens the device, chooses the format from its capabilities, pre-fills the looping buffer with two
-// blocks of silence, starts the streaming thread and playback. 0 on success, 1 on failure (the
-// reason is added to `refusals`); a failure after the device took the format leaves `initialised`
-// set with whatever was made, for SoundShutdown to release.
-int32_t SoundInit(SoundSystem &sound, AudioDevice &device, System &system);
+// blocks of silence, starts the streaming thread and playback. 1 on success; 0 on refusal, with
+// the reason in `sound.error` (and in `*error` when given) and its line added to `refusals`. A
+// refusal after the device took the format leaves `initialised` set with whatever was made, for
+// SoundShutdown to release.
+int SoundInit(SoundSystem &sound, AudioDevice &device, System &system, SoundError *error = nullptr);
 // The streaming thread's body: on every wake-up refills one half under the mutex; leaves at the
 // first wake-up after SoundStop.
 void SoundStreamThread(SoundSystem &sound);

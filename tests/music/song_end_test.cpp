@@ -66,12 +66,12 @@ TEST_F(SongEnd, EachSongEndsWhereItsRowsSay)
         cases.push_back({ "a jump back", song, 1, 17 * kRowFrames, SongEndKind::Repeat });
     }
     for (const Case &c : cases) {
-        XmFree(mixer, module);
+        XmFree(module);
         ASSERT_TRUE(Load(c.song)) << c.what;
         const SongLength length = PlayToEnd(mixer, module, c.rounds, 1'000'000);
         EXPECT_EQ(length.frames, c.frames) << c.what;
         EXPECT_EQ(length.end, c.end) << c.what;
-        EXPECT_EQ(mixer.players[0], nullptr) << c.what; // the slot is free again
+        EXPECT_EQ(mixer.Client(0), nullptr) << c.what; // the slot is free again
     }
 }
 
@@ -91,8 +91,8 @@ TEST_F(SongEnd, WatchedModuleInTheMixerEndsAtTheSameFrame)
     for (const bool forget : { false, true }) {
         WatchedModule watched;
         MemorySource source(file.data(), file.size());
-        ASSERT_EQ(XmLoad(mixer, source, watched), 1);
-        ASSERT_EQ(AttachWatchedPlayer(mixer, watched), 0);
+        ASSERT_EQ(XmLoad(source, watched), 1);
+        ASSERT_EQ(AttachPlayer(mixer, watched), 0);
         uint64_t mixed = 0;
         while (!watched.watch.Ended() && mixed < 100 * kRowFrames) {
             mixer.MixBlock();
@@ -104,8 +104,8 @@ TEST_F(SongEnd, WatchedModuleInTheMixerEndsAtTheSameFrame)
         // first row met again is row 11, a round later.
         EXPECT_EQ(watched.watch.EndFrame(), (forget ? 16 + 11 : 16) * kRowFrames) << forget;
         EXPECT_EQ(watched.watch.End(), SongEndKind::Repeat);
-        mixer.players[0] = nullptr;
-        XmFree(mixer, watched);
+        mixer.Detach(0);
+        XmFree(watched);
     }
 }
 

@@ -36,8 +36,7 @@ TEST(XmCorpus, EveryModuleLoadsAndEndsWhereTheReferenceDoes)
     for (const auto &[file, seconds] : reference) {
         XmModule module;
         XmError error = XmError::None;
-        ASSERT_EQ(XmLoadFile(mixer, (kXmDir / file).c_str(), module, &error), 1)
-            << file << ": " << DescribeXmError(error);
+        ASSERT_EQ(XmLoadFile((kXmDir / file).c_str(), module, &error), 1) << file << ": " << DescribeXmError(error);
         const SongLength end = PlayToEnd(mixer, module, 1, kMaxFrames);
         ASSERT_NE(end.end, SongEndKind::Limit) << file;
         const uint32_t tickFrames = module.tickSamples / 2; // the tick length where the song ends

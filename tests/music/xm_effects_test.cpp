@@ -101,7 +101,7 @@ TEST_F(XmEffects, VolumeColumnRowActions)
         EXPECT_EQ(Channel(0).volume, c.volume) << std::hex << int(c.v);
         EXPECT_EQ(Channel(0).pan, c.pan) << std::hex << int(c.v);
         EXPECT_EQ(Channel(0).volumeCommand, c.command) << std::hex << int(c.v);
-        mixer.players[0] = nullptr;
+        mixer.Detach(0);
     }
 }
 
@@ -178,7 +178,7 @@ TEST_F(XmEffects, PortamentoLimits)
         Channel(0).period = c.start;
         Ticks(2); // the row and one tick after it
         EXPECT_EQ(Channel(0).period, c.expected) << int(c.cell.effect) << " " << std::hex << int(c.cell.param);
-        mixer.players[0] = nullptr;
+        mixer.Detach(0);
     }
 }
 
@@ -271,7 +271,7 @@ TEST_F(XmEffects, GlobalVolumeAndItsSlideLimits)
         EXPECT_EQ(module.globalVolume.load(), 128u);
         Ticks(7);
         EXPECT_EQ(module.globalVolume.load(), uint32_t(expected)) << slide;
-        mixer.players[0] = nullptr;
+        mixer.Detach(0);
     }
 }
 
@@ -349,7 +349,7 @@ TEST_F(XmEffects, EnvelopePositionInsideAndPastTheEnvelope)
         EXPECT_EQ(Channel(0).envVolume, expected) << tick;
         Ticks(3);
         EXPECT_EQ(Channel(0).envVolume, tick == 5 ? 35 : 0) << tick;
-        mixer.players[0] = nullptr;
+        mixer.Detach(0);
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/music/xm_loader.h"
+#include "engine/music/xm_mixing.h"
 #include "engine/music/xm_player.h"
 #include "engine/sound/mixer.h"
 #include "tools/formats/xm_writer.h"
@@ -56,7 +57,7 @@ protected:
         bytes = WriteXm(song);
         MemorySource source(bytes.data(), bytes.size());
         XmError error = XmError::None;
-        const int ok = XmLoad(mixer, source, module, &error);
+        const int ok = XmLoad(source, module, &error);
         EXPECT_EQ(ok, 1) << DescribeXmError(error);
         return ok == 1;
     }
@@ -72,19 +73,17 @@ protected:
     // Runs `count` player ticks without mixing.
     void Ticks(int count)
     {
-        mixer.currentPlayer = &module;
         for (int i = 0; i < count; ++i)
-            PlayerTick(mixer);
+            PlayerTick(module);
     }
 
     // Plays ticks until `rows` rows have started and gives the (position, row) each one read.
     std::vector<std::pair<uint32_t, uint32_t>> RowsPlayed(int rows)
     {
         std::vector<std::pair<uint32_t, uint32_t>> played;
-        mixer.currentPlayer = &module;
         while (int(played.size()) < rows) {
             const bool rowTick = module.tickCounter == 0;
-            PlayerTick(mixer);
+            PlayerTick(module);
             if (rowTick)
                 played.emplace_back(module.position, module.row - 1);
         }

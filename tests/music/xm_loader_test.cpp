@@ -25,7 +25,7 @@ TEST_F(XmLoader, IdTextAndVersionAreNotExamined)
     file[58] = 0x99; // version
     file[59] = 0x77;
     MemorySource source(file.data(), file.size());
-    ASSERT_EQ(XmLoad(mixer, source, module), 1);
+    ASSERT_EQ(XmLoad(source, module), 1);
     EXPECT_STREQ(module.songName.data(), "theme               ");
     EXPECT_STREQ(module.trackerName.data(), "tarnholme           ");
     EXPECT_EQ(module.channelCount, 2u);
@@ -42,7 +42,7 @@ TEST_F(XmLoader, OnlyFlagBitZeroSelectsLinearPeriods)
         file[74] = static_cast<uint8_t>(flags);
         file[75] = static_cast<uint8_t>(flags >> 8);
         MemorySource source(file.data(), file.size());
-        ASSERT_EQ(XmLoad(mixer, source, module), 1);
+        ASSERT_EQ(XmLoad(source, module), 1);
         EXPECT_EQ(module.modeFlags, (flags & 1) ? XM_LINEAR : 0) << flags;
         EXPECT_EQ(module.headerFlags, flags);
     }
@@ -93,7 +93,7 @@ TEST_F(XmLoader, RowsBeyondThePackedDataAreEmpty)
     file[336 + 5] = 0; // 256 rows declared, 16 stored
     file[336 + 6] = 1;
     MemorySource source(file.data(), file.size());
-    ASSERT_EQ(XmLoad(mixer, source, module), 1);
+    ASSERT_EQ(XmLoad(source, module), 1);
     const std::vector<uint8_t> rows = Rows(module, 0);
     ASSERT_EQ(rows.size(), 4u + 255u);
     EXPECT_EQ(rows[3], 0x00);
@@ -107,15 +107,15 @@ TEST_F(XmLoader, PatternWithoutDataSharesTheEmptyBlock)
     song.patterns[1].rows = 32; // all empty, stored with packed size 0
     song.Cell(0, 0, 0) = { 49, 1, 0, 0, 0 };
     ASSERT_TRUE(Load(song));
-    EXPECT_EQ(module.patterns[1].data, mixer.emptyPattern.get());
+    EXPECT_EQ(module.patterns[1].data, XmEmptyPattern());
     EXPECT_EQ(module.patterns[1].dataSize, 0u);
     EXPECT_EQ(module.patterns[1].rowCount, 32u);
-    EXPECT_NE(module.patterns[0].data, mixer.emptyPattern.get());
-    XmFree(mixer, module);
-    XmFree(mixer, module); // twice is harmless, and the shared block stays
+    EXPECT_NE(module.patterns[0].data, XmEmptyPattern());
+    XmFree(module);
+    XmFree(module); // twice is harmless, and the shared block stays
     EXPECT_EQ(module.patterns, nullptr);
-    ASSERT_NE(mixer.emptyPattern, nullptr);
-    EXPECT_EQ(mixer.emptyPattern[63], 0);
+    ASSERT_NE(XmEmptyPattern(), nullptr);
+    EXPECT_EQ(XmEmptyPattern()[63], 0);
 }
 
 TEST_F(XmLoader, InstrumentWithoutSamplesSkipsItsHeaderAndStaysNull)
@@ -131,7 +131,7 @@ TEST_F(XmLoader, InstrumentWithoutSamplesSkipsItsHeaderAndStaysNull)
     file[at] = 40;
     file.insert(file.begin() + long(at + 29), 11, 0xEE);
     MemorySource source(file.data(), file.size());
-    ASSERT_EQ(XmLoad(mixer, source, module), 1);
+    ASSERT_EQ(XmLoad(source, module), 1);
     EXPECT_EQ(module.instruments[0], nullptr);
     ASSERT_NE(module.instruments[1], nullptr);
     EXPECT_STREQ(module.instruments[1]->name.data(), "square");
@@ -277,7 +277,7 @@ TEST_F(XmLoader, LimitsAreRefusedWithTheirReason)
         std::copy(c.bytes.begin(), c.bytes.end(), file.begin() + long(c.offset));
         MemorySource source(file.data(), file.size());
         XmError error = XmError::None;
-        EXPECT_EQ(XmLoad(mixer, source, module, &error), 0) << c.name;
+        EXPECT_EQ(XmLoad(source, module, &error), 0) << c.name;
         EXPECT_EQ(error, c.error) << c.name << ": " << DescribeXmError(error);
         EXPECT_EQ(module.orders, nullptr) << c.name;
         EXPECT_EQ(module.instruments[0], nullptr) << c.name;
@@ -293,7 +293,7 @@ TEST_F(XmLoader, EmptyPatternLongerThanTheSharedBlockIsRefused)
         const std::vector<uint8_t> file = WriteXm(song);
         MemorySource source(file.data(), file.size());
         XmError error = XmError::None;
-        EXPECT_EQ(XmLoad(mixer, source, module, &error), rows <= 64 ? 1 : 0) << rows;
+        EXPECT_EQ(XmLoad(source, module, &error), rows <= 64 ? 1 : 0) << rows;
         if (rows > 64) {
             EXPECT_EQ(error, XmError::EmptyPatternTooLong);
         }
@@ -310,18 +310,18 @@ TEST_F(XmLoader, EveryTruncationIsRefused)
     for (size_t size = 0; size < file.size(); ++size) {
         MemorySource source(file.data(), size);
         XmError error = XmError::None;
-        ASSERT_EQ(XmLoad(mixer, source, module, &error), 0) << size;
+        ASSERT_EQ(XmLoad(source, module, &error), 0) << size;
         EXPECT_EQ(error, XmError::Truncated) << size;
         EXPECT_EQ(module.patterns, nullptr);
     }
     MemorySource whole(file.data(), file.size());
-    EXPECT_EQ(XmLoad(mixer, whole, module), 1);
+    EXPECT_EQ(XmLoad(whole, module), 1);
 }
 
 TEST_F(XmLoader, FileNamesAndDescriptors)
 {
     XmError error = XmError::None;
-    EXPECT_EQ(XmLoadFile(mixer, "/nonexistent/TEMA1.XM", module, &error), 0);
+    EXPECT_EQ(XmLoadFile("/nonexistent/TEMA1.XM", module, &error), 0);
     EXPECT_EQ(error, XmError::CannotOpen);
     EXPECT_STREQ(DescribeXmError(error), "module file cannot be opened");
     const std::string path = std::string(TARN_BINARY_DIR) + "/xm_loader_test.xm";
@@ -330,7 +330,7 @@ TEST_F(XmLoader, FileNamesAndDescriptors)
     ASSERT_NE(out, nullptr);
     std::fwrite(file.data(), 1, file.size(), out);
     std::fclose(out);
-    EXPECT_EQ(XmLoadFile(mixer, path.c_str(), module, &error), 1) << DescribeXmError(error);
+    EXPECT_EQ(XmLoadFile(path.c_str(), module, &error), 1) << DescribeXmError(error);
     EXPECT_EQ(module.instruments[0]->samples[0]->length, 1000u);
 }
 

@@ -116,7 +116,7 @@ TEST_P(XmPitch, LoopedSineSoundsAtItsLoopPeriod)
     while (left.size() < size_t(kSkipFrames + kFrames)) {
         mixer.MixBlock();
         const int16_t *frames = reinterpret_cast<const int16_t *>(out.data());
-        for (uint32_t i = 0; i < mixer.blockFrames; ++i)
+        for (uint32_t i = 0; i < mixer.BlockFrames(); ++i)
             left.push_back(frames[2 * i]);
     }
     left.erase(left.begin(), left.begin() + kSkipFrames);

@@ -20,11 +20,11 @@ TEST_F(XmPlayer, FirstTickReadsRowZeroBeforeAnySampleAndRowsFollowEverySpeedTick
     ASSERT_TRUE(Start(song));
     // ((44100 × 5) / 125) >> 1 = 882 frames: 1764 output samples in stereo.
     EXPECT_EQ(module.tickSamples, 1764u);
-    EXPECT_EQ(module.tickSamplesDone, module.tickSamples);
+    EXPECT_EQ(mixer.SamplesToTick(0), 0u); // the first tick is due
     mixer.MixBlock(); // 5512 samples: ticks at 0, 1764, 3528 and 5292
     EXPECT_EQ(Channel(0).note, C4 - 1);
     EXPECT_EQ(module.row, 1u);
-    EXPECT_EQ(module.tickSamplesDone, 5512u - 3 * 1764u);
+    EXPECT_EQ(module.tickSamples - mixer.SamplesToTick(0), 5512u - 3 * 1764u); // done of the tick
     EXPECT_EQ(module.tickCounter, 2u); // ticks 0..3 of the row have run
     Ticks(2);
     EXPECT_EQ(module.row, 1u);
@@ -66,7 +66,7 @@ TEST_F(XmPlayer, ToneportamentoNoteOnlyMovesTheTarget)
         EXPECT_EQ(Channel(0).portaTarget, 7680 - 64 * 52);
         EXPECT_EQ(Channel(0).posInt, 500u);
         EXPECT_TRUE(Channel(0).flags & CHANNEL_PORTA);
-        mixer.players[0] = nullptr;
+        mixer.Detach(0);
     }
 }
 
@@ -167,7 +167,7 @@ TEST_F(XmPlayer, NoteByteZeroInAnUnpackedCellIsNoNote)
     file[336 + 7] = static_cast<uint8_t>(size);
     file[336 + 8] = static_cast<uint8_t>(size >> 8);
     MemorySource source(file.data(), file.size());
-    ASSERT_EQ(XmLoad(mixer, source, module), 1);
+    ASSERT_EQ(XmLoad(source, module), 1);
     ASSERT_EQ(AttachPlayer(mixer, module), 0);
     Ticks(1);
     Channel(0).posInt = 300;
@@ -195,7 +195,7 @@ TEST_F(XmPlayer, SongEndContinuesAtRestartAndJumpsBeyondGoThere)
 
     song.Cell(0, 0, 0) = { 0, 0, 0, 0x0B, 7 }; // beyond the song: the restart position
     song.restart = 9; // beyond the song too: the song restarts at 0
-    mixer.players[0] = nullptr;
+    mixer.Detach(0);
     ASSERT_TRUE(Start(song));
     EXPECT_EQ(module.restartPosition, 0u);
     EXPECT_EQ(RowsPlayed(3), (std::vector<P> { { 0, 0 }, { 0, 0 }, { 0, 0 } }));
@@ -219,11 +219,11 @@ TEST_F(XmPlayer, JumpWinsOverBreakAndBreakRowsBeyondThePatternStartAtZero)
     using P = std::pair<uint32_t, uint32_t>;
     EXPECT_EQ(RowsPlayed(5), (std::vector<P> { { 0, 0 }, { 0, 1 }, { 2, 0 }, { 2, 1 }, { 3, 0 } }));
     uint32_t position = 9, pattern = 9, row = 9;
-    ASSERT_TRUE(mixer.GetPlayerPosition(0, position, pattern, row));
+    ASSERT_TRUE(GetPlayerPosition(module, position, pattern, row));
     EXPECT_EQ(position, 3u);
     EXPECT_EQ(pattern, 2u);
     EXPECT_EQ(row, 1u);
-    EXPECT_FALSE(mixer.GetPlayerPosition(1, position, pattern, row));
+    EXPECT_FALSE(GetPlayerPosition(XmModule {}, position, pattern, row)); // in no slot
 }
 
 TEST_F(XmPlayer, OrdersNamingMissingPatternsPlaySixtyFourEmptyRows)
@@ -241,19 +241,19 @@ TEST_F(XmPlayer, AttachingAndTheVolumeOfASlot)
     XmModuleSpec song = OneInstrument();
     ASSERT_TRUE(Start(song));
     EXPECT_EQ(AttachPlayer(mixer, module), -1); // already playing
-    mixer.SetPlayerVolume(0, 99);
+    SetPlayerVolume(module, 99);
     EXPECT_EQ(module.globalVolume.load(), 64u);
-    mixer.SetPlayerVolume(0, -3);
+    SetPlayerVolume(module, -3);
     EXPECT_EQ(module.globalVolume.load(), 0u);
-    mixer.SetPlayerVolume(3, 32); // an empty slot: nothing
     XmModule unloaded;
+    SetPlayerVolume(unloaded, 32); // in no slot: nothing
     EXPECT_EQ(AttachPlayer(mixer, unloaded), -1);
 
     std::vector<XmModule> more(8);
     std::vector<uint8_t> file = WriteXm(song);
     for (int i = 0; i < 8; ++i) {
         MemorySource source(file.data(), file.size());
-        ASSERT_EQ(XmLoad(mixer, source, more[i]), 1);
+        ASSERT_EQ(XmLoad(source, more[i]), 1);
         EXPECT_EQ(AttachPlayer(mixer, more[i]), i < 7 ? i + 1 : -1);
     }
     EXPECT_EQ(more[7].playing, 1); // marked playing though no slot was free
@@ -267,7 +267,7 @@ TEST_F(XmPlayer, VolumeIsSetWhileBlocksAreMixed)
     ASSERT_TRUE(Start(song));
     std::thread game([&] {
         for (int i = 0; i < 2000; ++i)
-            mixer.SetPlayerVolume(0, i % 65);
+            SetPlayerVolume(module, i % 65);
     });
     for (int block = 0; block < 20; ++block)
         mixer.MixBlock();
@@ -319,7 +319,7 @@ TEST_F(XmPlayer, Waveforms)
         { 10, 7, 20 },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(Waveform(mixer, c.position, c.type), c.value) << int(c.position) << " " << int(c.type);
+        EXPECT_EQ(Waveform(c.position, c.type), c.value) << int(c.position) << " " << int(c.type);
 }
 
 TEST_F(XmPlayer, AutoVibratoSweepsIn)
@@ -360,7 +360,7 @@ TEST_F(XmPlayer, MalformedEnvelopesStayInRange)
             ASSERT_LE(Channel(0).envVolume, 64);
             ASSERT_LE(Channel(0).envPan, 64);
         }
-        mixer.players[0] = nullptr;
+        mixer.Detach(0);
     }
 }
 

@@ -52,12 +52,13 @@ std::vector<SfxEffectSpec> Effects()
 struct SoundCallsFixture : ::testing::Test {
     HeadlessPlatform platform;
     HeadlessAudioDevice &device = *platform.audio;
+    GameMusic music; // before `sound`: it outlives the streaming thread
     SoundSystem sound;
     const MusicPlayer &tone = TonePlayer();
     std::string tonePath = WriteTempFile("tarn_tone.xm", kToneFile);
     std::string bankPath = WriteTempFile("tarn_sfx.dat", WriteSfx(Effects()));
 
-    void Start() { ASSERT_EQ(SoundInit(sound, device, platform.system), 0); }
+    void Start() { ASSERT_EQ(SoundInit(sound, device, platform.system), 1); }
     uint64_t Refills()
     {
         std::lock_guard lock(sound.mutex);
@@ -79,15 +80,15 @@ struct SoundCallsFixture : ::testing::Test {
 TEST_F(SoundCallsFixture, WithoutSoundEveryCallGivesItsSilentResult)
 {
     device.failOpen = true;
-    ASSERT_EQ(SoundInit(sound, device, platform.system), 1);
+    ASSERT_EQ(SoundInit(sound, device, platform.system), 0);
     std::unique_ptr<SfxBank> bank = SfxBankFromBytes(WriteSfx(Effects()));
     const int loadsBefore = ToneLoads();
-    LoadMusic(sound, tone, tonePath);
+    LoadMusic(sound, music, tone, tonePath);
     EXPECT_EQ(ToneLoads(), loadsBefore);
-    SetMusicVolume(sound, tone, 10);
-    EXPECT_EQ(sound.musicVolume, 64);
+    SetMusicVolume(sound, music, tone, 10);
+    EXPECT_EQ(music.volume, 64);
     int32_t position = 5, row = 5;
-    GetMusicPosition(sound, tone, position, row);
+    GetMusicPosition(sound, music, tone, position, row);
     EXPECT_EQ(position, -1);
     EXPECT_EQ(row, -1);
     EXPECT_EQ(LoadSoundEffects(sound, bankPath), nullptr);
@@ -102,16 +103,16 @@ TEST_F(SoundCallsFixture, WithoutSoundEveryCallGivesItsSilentResult)
 TEST_F(SoundCallsFixture, WithoutAMixerTheCallsDoNothing)
 {
     sound.initialised = 1;
-    sound.musicVolume = 64;
+    music.volume = 64;
     std::unique_ptr<SfxBank> bank = SfxBankFromBytes(WriteSfx(Effects()));
-    LoadMusic(sound, tone, tonePath);
-    EXPECT_EQ(sound.music.playing, 0);
+    LoadMusic(sound, music, tone, tonePath);
+    EXPECT_EQ(music.module.playing, 0);
     int32_t position = 5, row = 5;
-    GetMusicPosition(sound, tone, position, row);
+    GetMusicPosition(sound, music, tone, position, row);
     EXPECT_EQ(position, -1);
     EXPECT_EQ(PlaySoundEffect(sound, bank.get(), 1, 128, 64), -1);
-    SetMusicVolume(sound, tone, 100);
-    EXPECT_EQ(sound.musicVolume, 64);
+    SetMusicVolume(sound, music, tone, 100);
+    EXPECT_EQ(music.volume, 64);
     sound.initialised = 0;
 }
 
@@ -122,50 +123,51 @@ TEST_F(SoundCallsFixture, MusicVolumeIsClampedAndAppliesToMusicLoadedLater)
         int32_t set, stored;
     } cases[] = { { 100, 64 }, { -5, 0 }, { 64, 64 }, { 0, 0 }, { 40, 40 } };
     for (const auto &c : cases) {
-        SetMusicVolume(sound, tone, c.set);
-        EXPECT_EQ(sound.musicVolume, c.stored) << c.set;
+        SetMusicVolume(sound, music, tone, c.set);
+        EXPECT_EQ(music.volume, c.stored) << c.set;
     }
-    LoadMusic(sound, tone, tonePath);
-    ASSERT_EQ(sound.mixer->players[0], &sound.music);
-    EXPECT_EQ(sound.music.globalVolume.load(), 40u);
-    SetMusicVolume(sound, tone, 1000);
-    EXPECT_EQ(sound.music.globalVolume.load(), 64u);
+    LoadMusic(sound, music, tone, tonePath);
+    ASSERT_EQ(music.module.mixerSlot, 0); // the one module of the game, in slot 0
+    ASSERT_NE(sound.mixer->Client(0), nullptr);
+    EXPECT_EQ(music.module.globalVolume.load(), 40u);
+    SetMusicVolume(sound, music, tone, 1000);
+    EXPECT_EQ(music.module.globalVolume.load(), 64u);
 }
 
 TEST_F(SoundCallsFixture, PositionIsMinusOneUntilMusicPlays)
 {
     Start();
     int32_t position = 5, row = 5;
-    GetMusicPosition(sound, tone, position, row);
+    GetMusicPosition(sound, music, tone, position, row);
     EXPECT_EQ(position, -1);
     EXPECT_EQ(row, -1);
 
-    LoadMusic(sound, tone, ::testing::TempDir() + "no_such_tema.xm");
-    LoadMusic(sound, tone, WriteTempFile("tarn_not_tone.xm", { 'N', 'O', 'P', 'E' }));
+    LoadMusic(sound, music, tone, ::testing::TempDir() + "no_such_tema.xm");
+    LoadMusic(sound, music, tone, WriteTempFile("tarn_not_tone.xm", { 'N', 'O', 'P', 'E' }));
     ASSERT_EQ(sound.refusals.size(), 2u);
     EXPECT_NE(sound.refusals[0].find("no_such_tema.xm: cannot be opened"), std::string::npos);
     EXPECT_NE(sound.refusals[1].find("tarn_not_tone.xm: not a tone file"), std::string::npos);
-    EXPECT_EQ(sound.mixer->players[0], nullptr); // a refused module is never attached
-    GetMusicPosition(sound, tone, position, row);
+    EXPECT_EQ(sound.mixer->Client(0), nullptr); // a refused module is never attached
+    GetMusicPosition(sound, music, tone, position, row);
     EXPECT_EQ(position, -1);
     EXPECT_EQ(row, -1);
 
     // Started, the module is at its first row until the first block mixes it.
-    LoadMusic(sound, tone, tonePath);
-    GetMusicPosition(sound, tone, position, row);
+    LoadMusic(sound, music, tone, tonePath);
+    GetMusicPosition(sound, music, tone, position, row);
     EXPECT_EQ(position, 0);
     EXPECT_EQ(row, 0);
     PlayUntilRefill(4);
-    GetMusicPosition(sound, tone, position, row);
+    GetMusicPosition(sound, music, tone, position, row);
     EXPECT_GT(position * kToneRowsPerPattern + row, 0);
 }
 
 TEST_F(SoundCallsFixture, MusicIsNotLoadedAgainWhilePlaying)
 {
     Start();
-    LoadMusic(sound, tone, tonePath);
+    LoadMusic(sound, music, tone, tonePath);
     const int loads = ToneLoads();
-    LoadMusic(sound, tone, tonePath);
+    LoadMusic(sound, music, tone, tonePath);
     EXPECT_EQ(ToneLoads(), loads);
     ASSERT_EQ(sound.refusals.size(), 1u);
     EXPECT_NE(sound.refusals[0].find("already playing"), std::string::npos);
@@ -174,11 +176,11 @@ TEST_F(SoundCallsFixture, MusicIsNotLoadedAgainWhilePlaying)
 TEST_F(SoundCallsFixture, TheDefaultPlayerIsTheXmPlayer)
 {
     Start();
-    LoadMusic(sound, tonePath);
+    LoadMusic(sound, music, tonePath);
     int32_t position = 5, row = 5;
-    GetMusicPosition(sound, position, row);
-    SetMusicVolume(sound, 20);
-    EXPECT_EQ(sound.musicVolume, 20);
+    GetMusicPosition(sound, music, position, row);
+    SetMusicVolume(sound, music, 20);
+    EXPECT_EQ(music.volume, 20);
     // A tone file is not an XM module, whichever XM player this build has.
     EXPECT_EQ(position, -1);
     EXPECT_EQ(sound.refusals.size(), 1u);
@@ -191,13 +193,13 @@ TEST_F(SoundCallsFixture, EffectsPlayFromTheBankOnTheLowestFreeVoices)
     ASSERT_NE(bank, nullptr);
     EXPECT_TRUE(sound.refusals.empty());
     EXPECT_EQ(PlaySoundEffect(sound, nullptr, 1, 128, 64), 0);
-    EXPECT_EQ(sound.mixer->voices[0].flags.load(), 0u); // nothing played for a null bank
+    EXPECT_EQ(sound.mixer->VoiceAt(0).flags.load(), 0u); // nothing played for a null bank
 
     // The same effect twice takes two voices playing the same data.
     EXPECT_EQ(PlaySoundEffect(sound, bank.get(), 1, 0, 64), 0);
     EXPECT_EQ(PlaySoundEffect(sound, bank.get(), 1, kSurroundPan, 32), 1);
-    const Voice &first = sound.mixer->voices[0];
-    const Voice &second = sound.mixer->voices[1];
+    const Voice &first = sound.mixer->VoiceAt(0);
+    const Voice &second = sound.mixer->VoiceAt(1);
     const uint8_t *data = bank->bytes.get() + SfxRecordOffset(Effects(), 1) + kSfxHeaderBytes;
     EXPECT_EQ(first.data, data);
     EXPECT_EQ(second.data, data);
@@ -208,7 +210,7 @@ TEST_F(SoundCallsFixture, EffectsPlayFromTheBankOnTheLowestFreeVoices)
     // Outside the table: refused, no voice taken.
     EXPECT_EQ(PlaySoundEffect(sound, bank.get(), 3, 128, 64), -1);
     EXPECT_EQ(PlaySoundEffect(sound, bank.get(), -1, 128, 64), -1);
-    EXPECT_EQ(sound.mixer->voices[2].flags.load(), 0u);
+    EXPECT_EQ(sound.mixer->VoiceAt(2).flags.load(), 0u);
 
     // Every voice busy: dropped.
     for (int i = 2; i < kEffectVoices; ++i)
@@ -245,7 +247,7 @@ TEST_F(SoundCallsFixture, FreeingTheBankBeforeStopSilencesItsVoices)
     ASSERT_EQ(PlaySoundEffect(sound, bank.get(), 1, 128, 64), 0);
     FreeSoundEffects(sound, bank);
     EXPECT_EQ(bank, nullptr);
-    EXPECT_EQ(sound.mixer->voices[0].flags.load(), 0u);
+    EXPECT_EQ(sound.mixer->VoiceAt(0).flags.load(), 0u);
     PlayUntilRefill(3);
 }
 
@@ -268,15 +270,15 @@ TEST_F(SoundCallsFixture, PlayedOutputIsTheMixersBlocksInOrder)
     mixReference(); // the first refill
 
     std::unique_ptr<SfxBank> bank = LoadSoundEffects(sound, bankPath);
-    LoadMusic(sound, tone, tonePath);
-    SetMusicVolume(sound, tone, 50);
+    LoadMusic(sound, music, tone, tonePath);
+    SetMusicVolume(sound, music, tone, 50);
     PlaySoundEffect(sound, bank.get(), 1, 40, 64);
     FileSource file;
     ASSERT_TRUE(file.Open(tonePath.c_str()));
     std::string reason;
-    ASSERT_TRUE(tone.load(reference, file, referenceMusic, reason));
+    ASSERT_TRUE(tone.load(file, referenceMusic, reason));
     tone.attach(reference, referenceMusic);
-    tone.setVolume(reference, 0, 50);
+    tone.setVolume(referenceMusic, 50);
     SampleRecord effect;
     ASSERT_TRUE(bank->Effect(1, effect));
     reference.PlaySample(&effect, 40, 64);
@@ -317,16 +319,16 @@ TEST_F(SoundCallsFixture, GameCallsRaceTheStreamingThreadSafely)
 {
     Start();
     std::unique_ptr<SfxBank> bank = LoadSoundEffects(sound, bankPath);
-    LoadMusic(sound, tone, tonePath);
+    LoadMusic(sound, music, tone, tonePath);
     int32_t last = 0;
     int played = 0;
     for (int frame = 0; frame < 600; ++frame) {
         int32_t position, row;
-        GetMusicPosition(sound, tone, position, row);
+        GetMusicPosition(sound, music, tone, position, row);
         const int32_t at = position * kToneRowsPerPattern + row;
         EXPECT_GE(at, last);
         last = at;
-        SetMusicVolume(sound, tone, frame % 70);
+        SetMusicVolume(sound, music, tone, frame % 70);
         if (PlaySoundEffect(sound, bank.get(), frame % 3, uint16_t(frame % 257), 64) >= 0)
             ++played;
         platform.clock.SleepMs(3);

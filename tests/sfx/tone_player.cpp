@@ -12,7 +12,7 @@ std::atomic<int> loads { 0 };
 
 constexpr uint32_t kWaveBytes = 64;
 
-bool LoadTone(Mixer &, ByteSource &source, XmModule &module, std::string &reason)
+bool LoadTone(ByteSource &source, XmModule &module, std::string &reason)
 {
     ++loads;
     uint8_t magic[4] = {};
@@ -45,9 +45,8 @@ bool LoadTone(Mixer &, ByteSource &source, XmModule &module, std::string &reason
     return true;
 }
 
-void ToneTick(Mixer &mixer)
+void ToneTick(XmModule &module)
 {
-    XmModule &module = *mixer.currentPlayer;
     if (++module.row == kToneRowsPerPattern) {
         module.row = 0;
         module.position = (module.position + 1) % module.songLength;
@@ -56,18 +55,34 @@ void ToneTick(Mixer &mixer)
     channel.volume = static_cast<uint8_t>(16 + 16 * (module.row % 4));
 }
 
+// The module in the mixer with the tone's tick in place of the XM player's; its channels are
+// mixed by the module's own law.
+struct ToneClient : MixerClient {
+    XmModule *module = nullptr;
+
+    uint32_t Tick() override
+    {
+        ToneTick(*module);
+        return module->tickSamples;
+    }
+    uint32_t BeginSegment(bool stereo) override { return module->BeginSegment(stereo); }
+    bool DescribeChannel(uint32_t index, ChannelMix &mix) override { return module->DescribeChannel(index, mix); }
+    void ChannelMixed(uint32_t index, const ChannelMix &mix) override { module->ChannelMixed(index, mix); }
+};
+
+// One per attached module, never reused: each test attaches at most a few modules.
+ToneClient toneClients[16];
+
 int32_t AttachTone(Mixer &mixer, XmModule &module)
 {
     if (module.playing)
         return -1;
-    const auto slot = std::find(mixer.players.begin(), mixer.players.end(), nullptr);
     module.playing = 1;
     module.position = 0;
     module.row = 0;
-    module.tickSamples = ((mixer.outputRate * 5) / 125) >> 1;
-    if (mixer.formatFlags & MIXER_STEREO)
+    module.tickSamples = ((mixer.OutputRate() * 5) / 125) >> 1;
+    if (mixer.FormatFlags() & MIXER_STEREO)
         module.tickSamples *= 2;
-    module.tickSamplesDone = module.tickSamples;
     XmChannel &channel = module.channels[0];
     channel.flags = VOICE_ACTIVE;
     channel.period = 4608; // 8363 Hz
@@ -77,27 +92,33 @@ int32_t AttachTone(Mixer &mixer, XmModule &module)
     channel.pan = 96;
     channel.fadeVolume = 65536;
     channel.loopEnd = kWaveBytes; // exclusive: the whole wave loops
-    if (slot == mixer.players.end())
+    int32_t slot = -1;
+    for (int32_t i = 0; i < kPlayerSlots && slot < 0; ++i)
+        if (!mixer.Client(i))
+            slot = i;
+    ToneClient *client = std::find_if(
+        std::begin(toneClients), std::end(toneClients), [](const ToneClient &c) { return c.module == nullptr; });
+    if (slot < 0 || client == std::end(toneClients))
         return -1;
-    *slot = &module;
-    mixer.playerTicks[slot - mixer.players.begin()] = ToneTick;
-    return static_cast<int32_t>(slot - mixer.players.begin());
+    client->module = &module;
+    mixer.Attach(*client);
+    module.mixerSlot = slot;
+    return slot;
 }
 
-void GetTonePosition(Mixer &mixer, int32_t slot, int32_t &position, int32_t &pattern, int32_t &row)
+void GetTonePosition(const XmModule &module, int32_t &position, int32_t &pattern, int32_t &row)
 {
-    const XmModule *module = mixer.players[slot];
-    if (!module)
+    if (module.mixerSlot < 0)
         return;
-    position = static_cast<int32_t>(module->position);
-    pattern = static_cast<int32_t>(module->orders[module->position]);
-    row = static_cast<int32_t>(module->row);
+    position = static_cast<int32_t>(module.position);
+    pattern = static_cast<int32_t>(module.orders[module.position]);
+    row = static_cast<int32_t>(module.row);
 }
 
-void SetToneVolume(Mixer &mixer, int32_t slot, int32_t volume)
+void SetToneVolume(XmModule &module, int32_t volume)
 {
-    if (XmModule *module = mixer.players[slot])
-        module->globalVolume.store(static_cast<uint32_t>(std::clamp(volume, 0, 64)));
+    if (module.mixerSlot >= 0)
+        module.globalVolume.store(static_cast<uint32_t>(std::clamp(volume, 0, 64)));
 }
 
 const MusicPlayer kTonePlayer { LoadTone, AttachTone, GetTonePosition, SetToneVolume };

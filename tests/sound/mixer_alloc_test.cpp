@@ -5,15 +5,40 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
 namespace tarn {
 namespace {
 
-void Tick(Mixer &) { }
+// Eight looping channels, as a music player describes them, ticking every 1764 samples.
+struct BusyClient : MixerClient {
+    std::unique_ptr<uint8_t[]> sample = std::make_unique<uint8_t[]>(4002);
+    std::array<uint32_t, 8> positions {};
+
+    uint32_t Tick() override { return 1764; }
+    uint32_t BeginSegment(bool) override { return 8; }
+    bool DescribeChannel(uint32_t c, ChannelMix &mix) override
+    {
+        mix.flags = VOICE_ACTIVE;
+        mix.hasSample = true;
+        mix.data = sample.get();
+        mix.format = LOOP_FORWARD;
+        mix.length = 4000;
+        mix.loopStart = 1000;
+        mix.loopEnd = 3000; // exclusive
+        mix.posInt = positions[c];
+        mix.rate = 33452 - 500 * c;
+        mix.level = 65536;
+        mix.pan = c * 32;
+        return true;
+    }
+    void ChannelMixed(uint32_t c, const ChannelMix &mix) override { positions[c] = mix.posInt; }
+};
 
 TEST(MixerAllocations, MixBlockAllocatesNothing)
 {
@@ -21,36 +46,12 @@ TEST(MixerAllocations, MixBlockAllocatesNothing)
         GTEST_SKIP() << "allocations are counted only without a sanitizer";
     }
     std::vector<int8_t> data(4096, 3);
-    XmInstrument instrument;
-    XmSample sample;
-    sample.length = 4000;
-    sample.type = LOOP_FORWARD;
-    sample.loopLast = 1999;
-    sample.data = std::make_unique<uint8_t[]>(4002);
-    XmModule module;
-    module.channelCount = 8;
-    module.channels = std::make_unique<XmChannel[]>(8);
-    module.tickSamples = 1764;
-    for (uint32_t c = 0; c < 8; ++c) {
-        XmChannel &channel = module.channels[c];
-        channel.flags = VOICE_ACTIVE;
-        channel.instrument = &instrument;
-        channel.sample = &sample;
-        channel.loopStart = 1000;
-        channel.loopEnd = 3000; // exclusive
-        channel.period = 428 + 10 * int32_t(c);
-        channel.volume = 64;
-        channel.fadeVolume = 65536;
-        channel.envVolume = 64;
-        channel.envPan = 32;
-        channel.pan = int16_t(c * 32);
-    }
+    BusyClient client;
     std::vector<uint8_t> out(11024);
     const long beforeConstruction = test::AllocationCount();
     Mixer mixer(MIXER_16BIT | MIXER_STEREO, 44100, 32, out.data(), 11024);
     ASSERT_GT(test::AllocationCount(), beforeConstruction); // the count sees the mixer's arrays
-    mixer.players[0] = &module;
-    mixer.playerTicks[0] = &Tick;
+    mixer.Attach(client);
     SampleRecord effect;
     effect.data = data.data();
     effect.length = 4096;

@@ -48,13 +48,13 @@ TEST(MixerThreads, EveryEffectStartsAtItsSentinel)
     const auto mixOneBlock = [&] {
         std::lock_guard<std::mutex> lock(soundMutex);
         mixer.MixBlock();
-        const int32_t first = mixer.mixBuffer[0];
+        const int32_t first = mixer.MixBuffer()[0];
         sentinels += first / kSentinel;
-        if (first % kSentinel != 0 || mixer.mixBuffer[1] != first) {
+        if (first % kSentinel != 0 || mixer.MixBuffer()[1] != first) {
             ++badBlocks;
         }
-        for (uint32_t frame = 1; frame < mixer.blockFrames; ++frame) {
-            const int32_t entry = mixer.mixBuffer[2 * frame];
+        for (uint32_t frame = 1; frame < mixer.BlockFrames(); ++frame) {
+            const int32_t entry = mixer.MixBuffer()[2 * frame];
             if (entry % kBody != 0 || entry / kBody > 32) {
                 ++badBlocks;
             }
@@ -83,7 +83,7 @@ TEST(MixerThreads, EveryEffectStartsAtItsSentinel)
     EXPECT_EQ(badBlocks, 0);
     EXPECT_EQ(sentinels, plays);
     for (int i = 0; i < 32; ++i) {
-        EXPECT_EQ(mixer.voices[i].flags.load() & VOICE_ACTIVE, 0u) << "voice " << i;
+        EXPECT_EQ(mixer.VoiceAt(i).flags.load() & VOICE_ACTIVE, 0u) << "voice " << i;
     }
 }
 

@@ -178,7 +178,7 @@ TEST_F(SoundFixture, FormatAndBlockFollowTheDeviceCapabilities)
         platform.audio->stereo = c.stereo;
         platform.audio->sixteenBit = c.sixteenBit;
         SoundSystem sound;
-        ASSERT_EQ(SoundInit(sound, *platform.audio, platform.system), 0);
+        ASSERT_EQ(SoundInit(sound, *platform.audio, platform.system), 1);
         EXPECT_EQ(sound.initialised, 1);
         EXPECT_EQ(sound.format.sampleRate, c.rate);
         EXPECT_EQ(sound.format.bitsPerSample, c.bits);
@@ -186,8 +186,7 @@ TEST_F(SoundFixture, FormatAndBlockFollowTheDeviceCapabilities)
         EXPECT_EQ(sound.blockBytes, c.blockBytes);
         EXPECT_EQ(sound.notifyPositions[1], c.blockBytes);
         EXPECT_EQ(sound.mixerFlags, c.mixerFlags);
-        EXPECT_EQ(sound.mixer->outputRate, c.rate);
-        EXPECT_EQ(sound.musicVolume, 64);
+        EXPECT_EQ(sound.mixer->OutputRate(), c.rate);
         // The looping buffer is exactly two blocks.
         EXPECT_NE(platform.audio->Lock(0, 2 * c.blockBytes), nullptr);
         EXPECT_EQ(platform.audio->Lock(0, 2 * c.blockBytes + 1), nullptr);
@@ -208,7 +207,7 @@ TEST_F(SoundFixture, BufferStartsAsTwoBlocksOfSilenceAndTheSecondHalfIsRefilledF
         SoundSystem sound;
         // Without play nothing refills: the buffer is as the start-up left it.
         device.failPlay = true;
-        EXPECT_EQ(SoundInit(sound, device, platform.system), 1);
+        EXPECT_EQ(SoundInit(sound, device, platform.system), 0);
         EXPECT_EQ(sound.nextHalf, 1u);
         const uint32_t bytes = 2 * sound.blockBytes;
         const uint8_t *buffer = platform.audio->Lock(0, bytes);
@@ -221,7 +220,7 @@ TEST_F(SoundFixture, BufferStartsAsTwoBlocksOfSilenceAndTheSecondHalfIsRefilledF
     }
 
     UseFormat(false, false);
-    ASSERT_EQ(SoundInit(sound, device, platform.system), 0);
+    ASSERT_EQ(SoundInit(sound, device, platform.system), 1);
     // Play reaches offset 0 at once; that first wake-up refills the second half, and the cursor
     // still in the first half makes the first half the next one.
     const std::vector<std::string> calls = device.Calls();
@@ -237,7 +236,7 @@ TEST_F(SoundFixture, BufferStartsAsTwoBlocksOfSilenceAndTheSecondHalfIsRefilledF
 
 TEST_F(SoundFixture, PlayCursorChoosesTheHalfOfTheNextRefill)
 {
-    ASSERT_EQ(SoundInit(sound, device, platform.system), 0);
+    ASSERT_EQ(SoundInit(sound, device, platform.system), 1);
     const uint32_t block = sound.blockBytes;
     const struct {
         uint32_t cursor, nextHalf;
@@ -258,12 +257,13 @@ TEST_F(SoundFixture, FailedStepsLeaveWhatTheyMadeForShutdown)
         Fail fail;
         uint8_t initialised;
         const char *reason;
+        SoundError error;
     } cases[] = {
-        { Open, 0, "no audio output device" },
-        { Format, 0, "cannot play 44100 Hz 16-bit stereo" },
-        { Buffer, 1, "looping buffer of 22048 bytes" },
-        { Lock, 0, "could not be locked" },
-        { Play, 1, "did not start playing" },
+        { Open, 0, "no audio output device", SoundError::NoDevice },
+        { Format, 0, "cannot play 44100 Hz 16-bit stereo", SoundError::FormatRefused },
+        { Buffer, 1, "looping buffer of 22048 bytes", SoundError::NoLoopingBuffer },
+        { Lock, 0, "could not be locked", SoundError::LockFailed },
+        { Play, 1, "did not start playing", SoundError::PlayFailed },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.reason);
@@ -276,7 +276,10 @@ TEST_F(SoundFixture, FailedStepsLeaveWhatTheyMadeForShutdown)
         device.failLock = c.fail == Lock;
         device.failPlay = c.fail == Play;
 
-        EXPECT_EQ(SoundInit(sound, device, platform.system), 1);
+        SoundError error = SoundError::None;
+        EXPECT_EQ(SoundInit(sound, device, platform.system, &error), 0);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(sound.error, c.error);
         EXPECT_EQ(sound.initialised, c.initialised);
         ASSERT_EQ(sound.refusals.size(), 1u);
         EXPECT_NE(sound.refusals[0].find(c.reason), std::string::npos) << sound.refusals[0];
@@ -296,7 +299,7 @@ TEST_F(SoundFixture, FailedStepsLeaveWhatTheyMadeForShutdown)
 
 TEST_F(SoundFixture, StopAndShutdownTwiceAreHarmless)
 {
-    ASSERT_EQ(SoundInit(sound, device, platform.system), 0);
+    ASSERT_EQ(SoundInit(sound, device, platform.system), 1);
     SoundStop(sound);
     SoundStop(sound);
     SoundShutdown(sound);
@@ -309,7 +312,7 @@ TEST_F(SoundFixture, StopAndShutdownTwiceAreHarmless)
 
 TEST_F(SoundFixture, StopWaitsForTheRefillInProgressAndNoRefillFollows)
 {
-    ASSERT_EQ(SoundInit(sound, device, platform.system), 0);
+    ASSERT_EQ(SoundInit(sound, device, platform.system), 1);
     device.HoldNextLock();
     // One block's notification; the clock waits at the boundary until that refill is over.
     std::thread game([&] { platform.clock.SleepMs(63); });
@@ -351,7 +354,7 @@ TEST_F(SoundFixture, StopRacingRefillsEndsBetweenThem)
         HeadlessPlatform platform;
         ProbeDevice device(*platform.audio);
         SoundSystem sound;
-        ASSERT_EQ(SoundInit(sound, device, platform.system), 0);
+        ASSERT_EQ(SoundInit(sound, device, platform.system), 1);
         std::atomic<bool> done { false };
         std::thread game([&] {
             while (!done)
@@ -382,7 +385,7 @@ TEST_F(SoundFixture, StopRacingRefillsEndsBetweenThem)
 // effects move on as if the block had been played.
 TEST_F(SoundFixture, RefillWithoutALockSkipsTheBlockButKeepsTime)
 {
-    ASSERT_EQ(SoundInit(sound, device, platform.system), 0);
+    ASSERT_EQ(SoundInit(sound, device, platform.system), 1);
     std::vector<int8_t> data(8 * 2756, 20);
     const SampleRecord record { uint32_t(data.size()), 0, uint32_t(data.size()), 44100, LOOP_FORWARD, data.data() };
     ASSERT_EQ(sound.mixer->PlaySample(&record, 128, 64), 0);
@@ -390,7 +393,7 @@ TEST_F(SoundFixture, RefillWithoutALockSkipsTheBlockButKeepsTime)
     device.failLock = true;
     PlayUntilRefill(2);
     EXPECT_EQ(sound.skippedBlocks, 1u);
-    EXPECT_EQ(sound.mixer->voices[0].posInt, 2756u); // one block of frames at one sample a frame
+    EXPECT_EQ(sound.mixer->VoiceAt(0).posInt, 2756u); // one block of frames at one sample a frame
     const uint8_t *half0 = inner.Lock(0, sound.blockBytes);
     EXPECT_EQ(std::count(half0, half0 + sound.blockBytes, 0), sound.blockBytes); // start-up silence
 
@@ -414,7 +417,7 @@ TEST_F(SoundFixture, RefillAllocatesNothing)
 {
     if (!test::CountsAllocations())
         GTEST_SKIP() << "allocations are counted only without a sanitizer";
-    ASSERT_EQ(SoundInit(sound, inner, platform.system), 0);
+    ASSERT_EQ(SoundInit(sound, inner, platform.system), 1);
     std::vector<int8_t> data(4096, 7);
     const SampleRecord record { uint32_t(data.size()), 0, uint32_t(data.size()), 30000, LOOP_FORWARD, data.data() };
     for (int i = 0; i < kEffectVoices; ++i)

@@ -2,6 +2,7 @@
 #include "engine/image/sprite_bank.h"
 #include "engine/music/sfx_bank.h"
 #include "engine/music/xm_loader.h"
+#include "engine/music/xm_mixing.h"
 #include "engine/music/xm_player.h"
 #include "engine/render/sprite_collision.h"
 #include "engine/sound/mixer.h"
@@ -83,7 +84,7 @@ TEST(GeneratedMusic, LoadsAndLeavesItsIntroAfterFiveToTenSeconds)
     Mixer mixer(3, kRate, 32, block.data(), kBlockBytes);
     XmModule module;
     XmError error {};
-    ASSERT_EQ(XmLoadFile(mixer, (DataFolder() + "TEMA1.XM").c_str(), module, &error), 1) << DescribeXmError(error);
+    ASSERT_EQ(XmLoadFile((DataFolder() + "TEMA1.XM").c_str(), module, &error), 1) << DescribeXmError(error);
     const int32_t slot = AttachPlayer(mixer, module);
     ASSERT_GE(slot, 0);
     uint64_t frames = 0;
@@ -91,12 +92,12 @@ TEST(GeneratedMusic, LoadsAndLeavesItsIntroAfterFiveToTenSeconds)
     while (position == 0 && frames < 20ull * kRate) {
         mixer.MixBlock();
         frames += kBlockBytes / 4;
-        mixer.GetPlayerPosition(slot, position, pattern, row);
+        GetPlayerPosition(module, position, pattern, row);
     }
     const double seconds = static_cast<double>(frames) / kRate;
     EXPECT_GE(seconds, 5.0);
     EXPECT_LE(seconds, 10.0 + 1.0 / 16);
-    XmFree(mixer, module);
+    XmFree(module);
 }
 
 TEST(GeneratedEffects, TheBankHoldsTheFourEffectsTheGamePlays)

@@ -4,6 +4,7 @@
 
 #include "engine/music/song_end.h"
 #include "engine/music/xm_loader.h"
+#include "engine/music/xm_mixing.h"
 #include "engine/sound/sound_system.h"
 #include "tools/xmplay/live_controls.h"
 #include "tools/xmplay/module_file.h"
@@ -23,11 +24,12 @@ constexpr int kKeyWaitMs = 50; // the status line's refresh
 // The loudest sample of the block the mixer made last, still in its accumulator.
 uint32_t LastBlockPeak(const Mixer &mixer)
 {
-    if (!mixer.mixBuffer)
+    const int32_t *mixed = mixer.MixBuffer();
+    if (!mixed)
         return 0;
     int32_t peak = 0;
-    for (uint32_t i = 0; i < mixer.blockSamples; ++i)
-        peak = std::max(peak, std::abs(mixer.mixBuffer[i] >> 10));
+    for (uint32_t i = 0; i < mixer.BlockSamples(); ++i)
+        peak = std::max(peak, std::abs(mixed[i] >> 10));
     return static_cast<uint32_t>(std::min(peak, 32768));
 }
 
@@ -49,9 +51,15 @@ public:
             return false;
         case PlayerAction::TogglePause:
             // A paused module leaves its slot empty: the mixer neither ticks nor mixes it, and it
-            // goes on from the same sample when it is back.
+            // goes on from the same sample when it is back (the slot is the one it left).
             paused = !paused;
-            sound.mixer->players[slot] = paused ? nullptr : &song;
+            if (paused) {
+                samplesToTick = sound.mixer->SamplesToTick(slot);
+                sound.mixer->Detach(slot);
+            } else {
+                slot = sound.mixer->Attach(song);
+                sound.mixer->SetSamplesToTick(slot, samplesToTick);
+            }
             return true;
         case PlayerAction::PreviousOrder:
         case PlayerAction::NextOrder: {
@@ -96,7 +104,7 @@ public:
     void Detach()
     {
         std::lock_guard lock(sound.mutex);
-        sound.mixer->players[slot] = nullptr;
+        sound.mixer->Detach(slot);
     }
 
 private:
@@ -104,6 +112,7 @@ private:
     WatchedModule &song;
     int32_t slot;
     bool paused = false;
+    uint32_t samplesToTick = 0; // of the paused module's slot when it left it
 };
 
 int Fail(SoundSystem &sound, const std::string &line)
@@ -117,24 +126,23 @@ int Fail(SoundSystem &sound, const std::string &line)
 
 bool CheckModule(const std::string &path, std::string &refusal)
 {
-    Mixer mixer(MIXER_16BIT | MIXER_STEREO, 44100, 0, nullptr, 4);
     XmModule module;
-    if (!LoadModuleFile(mixer, path, module, refusal))
+    if (!LoadModuleFile(path, module, refusal))
         return false;
-    XmFree(mixer, module);
+    XmFree(module);
     return true;
 }
 
 int PlayLive(AudioDevice &device, System &system, const std::string &path, const LiveSettings &settings)
 {
     SoundSystem sound;
-    if (SoundInit(sound, device, system) != 0) {
+    if (!SoundInit(sound, device, system)) {
         const std::string reason = sound.refusals.empty() ? "the audio device cannot be opened" : sound.refusals[0];
         return Fail(sound, reason + "; try --render OUT.wav");
     }
     WatchedModule song(settings.loops);
     std::string refusal;
-    if (!LoadModuleFile(*sound.mixer, path, song, refusal))
+    if (!LoadModuleFile(path, song, refusal))
         return Fail(sound, refusal);
     const RenderSettings limit { sound.sampleRate, false, false, settings.loops, settings.seconds };
     const uint64_t capFrames = RenderFrameLimit(limit);
@@ -142,10 +150,10 @@ int PlayLive(AudioDevice &device, System &system, const std::string &path, const
     int32_t slot = -1;
     {
         std::lock_guard lock(sound.mutex);
-        slot = AttachWatchedPlayer(*sound.mixer, song);
+        slot = AttachPlayer(*sound.mixer, song);
     }
     if (slot < 0) {
-        XmFree(*sound.mixer, song);
+        XmFree(song);
         return Fail(sound, path + ": the module cannot be played");
     }
 
@@ -167,7 +175,7 @@ int PlayLive(AudioDevice &device, System &system, const std::string &path, const
     std::this_thread::sleep_for(std::chrono::milliseconds(125));
     SoundStop(sound);
     session.Detach();
-    XmFree(*sound.mixer, song);
+    XmFree(song);
     SoundShutdown(sound);
     return 0;
 }

@@ -24,7 +24,7 @@ int Info(const tarn::XmplayOptions &options)
     tarn::Mixer mixer(tarn::MIXER_16BIT | tarn::MIXER_STEREO, tarn::kInfoRate, 0, block.data(), 64);
     tarn::XmModule module;
     std::string refusal;
-    if (!tarn::LoadModuleFile(mixer, options.module, module, refusal)) {
+    if (!tarn::LoadModuleFile(options.module, module, refusal)) {
         std::fprintf(stderr, "xmplay: %s\n", refusal.c_str());
         return 1;
     }
@@ -35,7 +35,7 @@ int Info(const tarn::XmplayOptions &options)
     const std::string text = options.json ? tarn::DescribeModuleJson(options.module, module, length)
                                           : tarn::DescribeModule(options.module, module, length);
     std::fputs(text.c_str(), stdout);
-    tarn::XmFree(mixer, module);
+    tarn::XmFree(module);
     return 0;
 }
 

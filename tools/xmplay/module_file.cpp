@@ -24,14 +24,14 @@ bool BeginsWithSignature(const std::string &path)
 
 } // namespace
 
-bool LoadModuleFile(Mixer &mixer, const std::string &path, XmModule &module, std::string &refusal)
+bool LoadModuleFile(const std::string &path, XmModule &module, std::string &refusal)
 {
     if (!BeginsWithSignature(path)) {
         refusal = path + ": not an XM module";
         return false;
     }
     XmError error = XmError::None;
-    if (!XmLoadFile(mixer, path.c_str(), module, &error)) {
+    if (!XmLoadFile(path.c_str(), module, &error)) {
         refusal = path + ": " + DescribeXmError(error);
         return false;
     }

@@ -7,14 +7,12 @@
 
 namespace tarn {
 
-class Mixer;
-
 // The 17 bytes every XM file begins with.
 inline constexpr char kXmSignature[] = "Extended Module: ";
 
 // Loads `path` into `module`. A file that does not begin with the module signature is refused as
 // "not an XM module" before the loader sees it (the engine's loader itself does not look at the
 // signature); otherwise the loader's reason is given. `refusal` is "PATH: reason", one line.
-bool LoadModuleFile(Mixer &mixer, const std::string &path, XmModule &module, std::string &refusal);
+bool LoadModuleFile(const std::string &path, XmModule &module, std::string &refusal);
 
 } // namespace tarn

@@ -2,6 +2,7 @@
 #include "tools/xmplay/render.h"
 
 #include "engine/music/xm_loader.h"
+#include "engine/music/xm_mixing.h"
 #include "engine/sound/mixer.h"
 #include "engine/sound/sound_system.h"
 #include "platform/wav_writer.h"
@@ -56,10 +57,10 @@ uint64_t MeasureSongFrames(
     // Only the player's ticks run: the mixer needs no output and next to no mixing buffer.
     Mixer mixer(mixerFlags, rate, 0, nullptr, 4);
     XmModule module;
-    if (!XmLoadFile(mixer, modulePath.c_str(), module))
+    if (!XmLoadFile(modulePath.c_str(), module))
         return 0;
     const uint64_t frames = PlayToEnd(mixer, module, loops, maxFrames).frames;
-    XmFree(mixer, module);
+    XmFree(module);
     return frames;
 }
 
@@ -69,10 +70,10 @@ RenderResult RenderToWav(const std::string &modulePath, const std::string &wavPa
     RenderMixer render(settings);
     WatchedModule module(settings.loops);
     std::string refusal;
-    if (!LoadModuleFile(render.mixer, modulePath, module, refusal))
+    if (!LoadModuleFile(modulePath, module, refusal))
         return Refused(refusal);
-    if (AttachWatchedPlayer(render.mixer, module) < 0) {
-        XmFree(render.mixer, module);
+    if (AttachPlayer(render.mixer, module) < 0) {
+        XmFree(module);
         return Refused(modulePath + ": the module cannot be played");
     }
     const uint64_t limit = RenderFrameLimit(settings);
@@ -83,7 +84,7 @@ RenderResult RenderToWav(const std::string &modulePath, const std::string &wavPa
     const AudioFormat format { settings.rate, static_cast<uint16_t>(settings.mono ? 1 : 2),
         static_cast<uint16_t>(settings.eightBit ? 8 : 16) };
     if (!wav.Open(wavPath, format)) {
-        XmFree(render.mixer, module);
+        XmFree(module);
         return Refused(wav.Error());
     }
     RenderResult result;
@@ -105,8 +106,8 @@ RenderResult RenderToWav(const std::string &modulePath, const std::string &wavPa
             break;
     }
     result.end = module.watch.Ended() && module.watch.EndFrame() <= limit ? module.watch.End() : SongEndKind::Limit;
-    render.mixer.players.fill(nullptr);
-    XmFree(render.mixer, module);
+    DetachPlayer(render.mixer, module);
+    XmFree(module);
     const bool closed = wav.Close();
     if (!closed || !result.ok)
         return Refused(wav.Error());

@@ -75,9 +75,9 @@ struct LoadedModule {
         : bytes(WriteXm(spec))
     {
         MemorySource source(bytes.data(), bytes.size());
-        EXPECT_EQ(XmLoad(mixer, source, module), 1);
+        EXPECT_EQ(XmLoad(source, module), 1);
     }
-    ~LoadedModule() { XmFree(mixer, module); }
+    ~LoadedModule() { XmFree(module); }
     std::vector<uint8_t> bytes;
     Mixer mixer { MIXER_16BIT | MIXER_STEREO, kInfoRate, 0, nullptr, 64 };
     XmModule module;

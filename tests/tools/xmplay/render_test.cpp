@@ -170,14 +170,14 @@ TEST(Render, EveryCorpusModuleRendersToTheReferenceLength)
 
         Mixer mixer(MIXER_16BIT | MIXER_STEREO, 44100, 0, nullptr, 4);
         XmModule module;
-        ASSERT_EQ(XmLoadFile(mixer, path.c_str(), module), 1);
+        ASSERT_EQ(XmLoadFile(path.c_str(), module), 1);
         const SongLength length = PlayToEnd(mixer, module, 1, RenderFrameLimit({}));
         EXPECT_EQ(result.frames, length.frames) << file;
         const double tickFrames = module.tickSamples / 2.0;
         const double ticks = std::fabs(double(result.frames) - seconds * 44100) / tickFrames;
         EXPECT_LE(ticks, file == "criticalmass-data--lg-criti.xm" ? 3.01 : 1.0) << file;
         EXPECT_EQ(fs::file_size(wav), 44 + result.frames * 4) << file;
-        XmFree(mixer, module);
+        XmFree(module);
     }
 }
 
