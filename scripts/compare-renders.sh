@@ -5,14 +5,14 @@
 #
 # Usage: scripts/compare-renders.sh [REVISION] [CORPUS_DIR]
 #   REVISION    the revision to compare against (default: main)
-#   CORPUS_DIR  the folder of .xm files (default: /work/shared/corpus/xm, or $TARN_XM_CORPUS)
+#   CORPUS_DIR  the folder of .xm files (default: ../shared/corpus/xm beside the checkout, or $TARN_XM_CORPUS)
 # The revision is built from `git archive` under build/compare/ (ccache makes a rebuild cheap);
 # the working tree is built in build/release. Only xmplay and tarnholme are built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 rev=${1:-main}
-corpus=${2:-${TARN_XM_CORPUS:-/work/shared/corpus/xm}}
+corpus=${2:-${TARN_XM_CORPUS:-$root/../shared/corpus/xm}}
 jobs=${JOBS:-2}
 launcher=()
 if command -v ccache >/dev/null; then

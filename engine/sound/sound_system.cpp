@@ -81,13 +81,13 @@ SoundError FillLoopingBuffer(SoundSystem &sound, AudioDevice &device)
         sound.errorDetail = std::to_string(bufferBytes) + " bytes";
         return SoundError::NoLoopingBuffer;
     }
-    sound.lockPtr1 = device.Lock(0, bufferBytes);
-    if (!sound.lockPtr1) {
+    sound.lockedRegion = device.Lock(0, bufferBytes);
+    if (!sound.lockedRegion) {
         sound.initialised = 0;
         return CloseAndRefuse(sound, SoundError::LockFailed);
     }
     sound.mixer.reset(new (std::nothrow)
-            Mixer(sound.mixerFlags, sound.format.sampleRate, kEffectVoices, sound.lockPtr1, sound.blockBytes));
+            Mixer(sound.mixerFlags, sound.format.sampleRate, kEffectVoices, sound.lockedRegion, sound.blockBytes));
     if (!sound.mixer) {
         // Every later call needs the mixer: without one the record is as if the device had failed.
         device.Unlock(0, bufferBytes);
@@ -95,7 +95,7 @@ SoundError FillLoopingBuffer(SoundSystem &sound, AudioDevice &device)
         return CloseAndRefuse(sound, SoundError::OutOfMemory);
     }
     sound.mixer->MixBlock();
-    sound.mixer->SetOutput(sound.lockPtr1 + sound.blockBytes);
+    sound.mixer->SetOutput(sound.lockedRegion + sound.blockBytes);
     sound.mixer->MixBlock();
     device.Unlock(0, bufferBytes);
     return SoundError::None;
@@ -224,12 +224,12 @@ void SoundStreamThread(SoundSystem &sound)
 void RefillNextHalf(SoundSystem &sound)
 {
     const uint32_t offset = sound.notifyPositions[sound.nextHalf];
-    sound.lockPtr1 = sound.device->Lock(offset, sound.blockBytes);
+    sound.lockedRegion = sound.device->Lock(offset, sound.blockBytes);
     // A half that cannot be had is not written; the block is still mixed, without output, so the
     // music and the effects keep their time.
-    sound.mixer->SetOutput(sound.lockPtr1);
+    sound.mixer->SetOutput(sound.lockedRegion);
     sound.mixer->MixBlock();
-    if (sound.lockPtr1)
+    if (sound.lockedRegion)
         sound.device->Unlock(offset, sound.blockBytes);
     else
         ++sound.skippedBlocks;

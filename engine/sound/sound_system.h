@@ -71,7 +71,7 @@ struct SoundSystem {
 
     std::unique_ptr<Mixer> mixer;
     uint32_t mixerFlags = 0; // MIXER_16BIT, MIXER_STEREO
-    uint8_t *lockPtr1 = nullptr; // the region of the last buffer lock
+    uint8_t *lockedRegion = nullptr; // the region of the last buffer lock
     // Under `mutex`: refills done, and refills whose half could not be locked (mixed without
     // output so that the music keeps its time).
     uint64_t refills = 0;
