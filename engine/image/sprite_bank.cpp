@@ -241,7 +241,7 @@ void SpriteBank::Load(DisplayState &display, const char *fileName, uint64_t maxP
     if (convertCells)
         ConvertCells(count);
     BuildFrameTable(count, slots.get());
-    MakeReadyStreams();
+    PrepareReadyPixels();
 }
 
 void SpriteBank::LoadPicture(DisplayState &display, const std::string &picturePath, uint64_t maxPixels)
@@ -401,41 +401,6 @@ void SpriteBank::BuildFrameTable(uint32_t count, const uint8_t *slots)
 
 namespace {
 
-// Copies a checked stream of 1-byte cells with each cell replaced by its 16-bit pixel from `row`
-// (little-endian), into `out` when given; gives the bytes the copy takes.
-size_t MakeReadyStream(const uint8_t *in, uint64_t cells, const uint16_t *row, uint8_t *out)
-{
-    size_t size = 0;
-    auto put = [&](uint8_t byte) {
-        if (out)
-            out[size] = byte;
-        ++size;
-    };
-    auto putCount = [&](const uint8_t *from, const uint8_t *to) {
-        while (from != to)
-            put(*from++);
-    };
-    uint64_t remaining = cells;
-    while (remaining > 0) {
-        const uint8_t *countStart = in;
-        const uint32_t skip = ReadRunCount(in);
-        putCount(countStart, in);
-        remaining -= skip;
-        if (remaining == 0)
-            break;
-        countStart = in;
-        const uint32_t copy = ReadRunCount(in);
-        putCount(countStart, in);
-        for (uint32_t i = 0; i < copy; ++i) {
-            const uint16_t pixel = row[*in++];
-            put(static_cast<uint8_t>(pixel));
-            put(static_cast<uint8_t>(pixel >> 8));
-        }
-        remaining -= copy;
-    }
-    return size;
-}
-
 // The segments of a checked stream of 1-byte cells `width` x `height` cells, with each cell's pixel
 // from `row`, into `out` when given; gives the bytes they take.
 size_t MakeReadySegments(const uint8_t *in, uint32_t width, uint32_t height, const uint16_t *row, uint8_t *out)
@@ -499,10 +464,10 @@ size_t MakeReadySegments(const uint8_t *in, uint32_t width, uint32_t height, con
 
 } // namespace
 
-void SpriteBank::MakeReadyStreams()
+void SpriteBank::PrepareReadyPixels()
 {
-    // Two passes over the drawable frames: the size of every ready stream, then one block for all
-    // of them. Without the block the blitters look every cell up, with the same picture.
+    // Two passes over the drawable frames: the size of every segments block, then one block for all
+    // of them. Without it the blitters look every cell up, with the same picture.
     for (int pass = 0; pass < 2; ++pass) {
         size_t total = 0;
         for (uint32_t i = 0; i < frameCount; ++i) {
@@ -511,15 +476,10 @@ void SpriteBank::MakeReadyStreams()
             if (!frame.record || !drawable || frame.palette >= paletteCount || !colourTables[frame.palette])
                 continue;
             const ColourTable &table = *colourTables[frame.palette];
-            const uint64_t cells = uint64_t { frame.width } * frame.height;
             const int modes = frame.type == FRAME_RUN_LENGTH_INDEXED && table.rows == kShadedRows ? 4 : 1;
             for (int mode = 0; mode < modes; ++mode) {
                 const uint16_t *row = table.entries + size_t { table.colours } * kFullBrightnessRows[mode];
                 uint8_t *out = pass == 1 ? readyData.get() + total : nullptr;
-                total += MakeReadyStream(frame.pixels, cells, row, out);
-                if (out)
-                    frame.ready.streams[mode] = out;
-                out = pass == 1 ? readyData.get() + total : nullptr;
                 total += MakeReadySegments(frame.pixels, frame.width, frame.height, row, out);
                 if (out)
                     frame.ready.segments[mode] = out;

@@ -34,15 +34,14 @@ constexpr uint8_t FRAME_RUN_LENGTH_OPAQUE_ONLY = 21; // drawn only with effect 0
 // The colour row of full brightness in each mode (opaque, three-quarter, half, quarter).
 constexpr int kFullBrightnessRows[4] = { 0, 7, 5, 3 };
 
-// A drawable run-length frame's stream with its cells replaced by the 16-bit pixels of each mode's
-// full-brightness row, made at load time so that the common case only copies or blends pixels;
-// null where not made (a plain palette has only row 0, type 21 draws only opaque).
-// `segments` hold the same pixels as row pieces: a u32 count n; a row index of height + 1 pairs of
-// u32 (the first segment of the row, and the byte offset of its pixels from the first segment's),
-// so that rows cut at the top or bottom cost nothing; n segments of two u16 (column, length: one
-// row piece of a copy run each, in row order); then the segments' pixels in order.
-struct ReadyStreams {
-    const uint8_t *streams[4] = {};
+// A drawable run-length frame's pixels at each mode's full-brightness row, made at load time so
+// that the common case only copies or blends pixels; null where not made (a plain palette has only
+// row 0, type 21 draws only opaque). Each block holds the frame's copy runs as row pieces: a u32
+// count n; a row index of height + 1 pairs of u32 (the first segment of the row, and the byte
+// offset of its pixels from the first segment's), so that rows cut at the top or bottom cost
+// nothing; n segments of two u16 (column, length: one row piece of a copy run each, in row order);
+// then the segments' 16-bit pixels in order.
+struct ReadySegments {
     const uint8_t *segments[4] = {};
 };
 
@@ -58,7 +57,7 @@ struct SpriteFrame {
     uint8_t cellBytes = 1; // 2 for types 2 and 3
     bool runLength = false; // a checked run-length stream (types 1, 3, 5, 21)
     const uint8_t *pixels = nullptr; // the pixel data behind the header
-    ReadyStreams ready; // drawable run-length frames only
+    ReadySegments ready; // drawable run-length frames only
     // Picture frames.
     uint16_t sourceX = 0;
     uint16_t sourceY = 0;
@@ -83,7 +82,7 @@ struct SpriteBank {
     std::array<PictureError, kMaxPictures> pictureErrors {}; // why a slot's picture was refused
     uint32_t pictureCount = 0;
 
-    std::unique_ptr<uint8_t[]> readyData; // the ready streams of every frame
+    std::unique_ptr<uint8_t[]> readyData; // the ready segments of every frame
     std::unique_ptr<SpriteFrame[]> frames; // one per frame number
     uint32_t frameCount = 0;
 
@@ -116,7 +115,7 @@ private:
     void LoadPalettes(DisplayState &display, const std::string &paletteName);
     void ConvertCells(uint32_t count);
     void BuildFrameTable(uint32_t count, const uint8_t *slots);
-    void MakeReadyStreams();
+    void PrepareReadyPixels();
     void NoteError(SpriteBankError e);
     void NoteFrame(SpriteBankError e);
 };

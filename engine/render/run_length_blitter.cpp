@@ -151,10 +151,11 @@ TARN_ALWAYS_INLINE void BlendPixels(
     }
 }
 
-// Where a loop's cells come from: 1-byte palette indexes looked up in a colour row, or 16-bit
-// pixels made ready at load time from the row the effect selects (the common full-brightness
-// case), which are only copied or blended. Both write a pixel that is not 4-byte aligned alone
-// first, then pairs as one 32-bit value (first pixel in the low half), then an odd last pixel.
+// How a run's cells become pixels: 1-byte palette indexes looked up in a colour row (the stream
+// loops), or 16-bit pixels made ready at load time from the row the effect selects (the common
+// full-brightness case, drawn by segments), which are only copied or blended. Indexed cells write
+// a pixel that is not 4-byte aligned alone first, then pairs as one 32-bit value (first pixel in
+// the low half), then an odd last pixel.
 struct IndexedCells {
     static constexpr uint32_t kCellBytes = 1;
 
@@ -178,7 +179,6 @@ struct IndexedCells {
 };
 
 struct ReadyPixels {
-    static constexpr uint32_t kCellBytes = 2;
 
     template <BlitMode M>
     static TARN_ALWAYS_INLINE void Write(uint8_t *TARN_RESTRICT dest, const uint8_t *TARN_RESTRICT cells,
@@ -258,7 +258,7 @@ void BlitRows(uint8_t *dest, int32_t pitch, RunState state, uint32_t rows, uint3
 // index gives the segments of each visible row, so rows cut at the top or bottom are never looked
 // at.
 //
-// Data: the segments block of a frame `fullHeight` rows high (see ReadyStreams). `dest` is the
+// Data: the segments block of a frame `fullHeight` rows high (see ReadySegments). `dest` is the
 // visible top-left pixel (frame column skipX of row skipY); rows are `pitch` bytes apart. Visible
 // rows are [skipY, rowEnd) and visible columns [skipX, columnEnd); with ClipColumns false every
 // column is visible and no segment is cut.
@@ -362,7 +362,7 @@ int ColourRow(uint32_t mode, uint32_t level, uint32_t tableRows)
 void BlitRunLength(const DisplayState &display, uint8_t *dest, int32_t pitch, const uint8_t *pixels,
     const uint16_t *entries, uint32_t colours, uint32_t tableRows, uint32_t fullWidth, uint32_t fullHeight,
     uint32_t visibleWidth, uint32_t visibleHeight, uint32_t skipX, uint32_t skipY, uint8_t effect,
-    const ReadyStreams *ready)
+    const ReadySegments *ready)
 {
     if (visibleWidth == 0 || visibleHeight == 0 || skipY >= fullHeight)
         return;
@@ -379,9 +379,7 @@ void BlitRunLength(const DisplayState &display, uint8_t *dest, int32_t pitch, co
             skipX + visibleWidth, skipY + visibleHeight, masks);
         return;
     }
-    const uint8_t *readyStream = fullBrightness ? ready->streams[mode] : nullptr;
-    const RunState state = readyStream ? FindFirstVisibleRow(readyStream, fullWidth, skipY, 2)
-                                       : FindFirstVisibleRow(pixels, fullWidth, skipY);
+    const RunState state = FindFirstVisibleRow(pixels, fullWidth, skipY);
     const uint16_t *colourRow
         = row == kBlackRow ? display.blackColourTable.data() : entries + static_cast<size_t>(row) * colours;
 
@@ -400,7 +398,7 @@ void BlitRunLength(const DisplayState &display, uint8_t *dest, int32_t pitch, co
         leftCut = skipX;
         rightCut = fullWidth - visibleWidth - skipX;
     }
-    const InnerLoop loop = readyStream ? kInnerLoops<ReadyPixels>[mode][clip] : kInnerLoops<IndexedCells>[mode][clip];
+    const InnerLoop loop = kInnerLoops<IndexedCells>[mode][clip];
     loop(dest, pitch, state, visibleHeight, fullWidth, leftCut, rightCut, colourRow, masks);
 }
 

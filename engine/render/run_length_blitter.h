@@ -35,11 +35,11 @@ int ColourRow(uint32_t mode, uint32_t level, uint32_t tableRows);
 // table of `colours` colours per row and `tableRows` rows (1 or 14); `skipX` and `skipY` are the
 // columns and rows cut at the left and top. Draws nothing for modes 4 and above, for levels 10 to
 // 15, and for levels that need a shaded table on a plain one. `ready`, when given, holds the
-// frame's streams with the pixels of each mode's full-brightness row made ready at load time; the
-// picture is the same either way. Allocates nothing.
+// frame's segments with the pixels of each mode's full-brightness row made ready at load time;
+// the picture is the same either way. Allocates nothing.
 void BlitRunLength(const DisplayState &display, uint8_t *dest, int32_t pitch, const uint8_t *pixels,
     const uint16_t *entries, uint32_t colours, uint32_t tableRows, uint32_t fullWidth, uint32_t fullHeight,
     uint32_t visibleWidth, uint32_t visibleHeight, uint32_t skipX, uint32_t skipY, uint8_t effect,
-    const ReadyStreams *ready = nullptr);
+    const ReadySegments *ready = nullptr);
 
 } // namespace tarn

@@ -84,23 +84,24 @@ bool SetMixInstructionSet(MixIsa isa)
 
 MixRunKernel ActiveMixRunKernel(bool sixteenBit, OutputMode mode)
 {
+#if defined(TARN_MIX_X86)
     const size_t width = sixteenBit ? 1 : 0;
     const size_t output = static_cast<size_t>(mode);
     switch (MixInstructionSet()) {
     case MixIsa::Scalar:
         return nullptr;
-#if defined(TARN_MIX_X86)
     case MixIsa::Sse2:
         return kSse2MixRuns.run[width][output];
     case MixIsa::Avx2:
         return kAvx2MixRuns.run[width][output];
-#else
-    case MixIsa::Sse2:
-    case MixIsa::Avx2:
-        return nullptr;
-#endif
     }
     return nullptr;
+#else
+    // Elsewhere (WebAssembly among them) only the scalar form is built.
+    static_cast<void>(sixteenBit);
+    static_cast<void>(mode);
+    return nullptr;
+#endif
 }
 
 } // namespace tarn

@@ -126,7 +126,6 @@ Mixer::Mixer(uint32_t format, uint32_t rate, int32_t voices_, uint8_t *output_, 
     : formatFlags(format)
     , voiceCount(voices_)
     , output(output_)
-    , blockBytes(bytes)
     , blockSamples((format & MIXER_16BIT) ? bytes / 2 : bytes)
     , blockFrames((format & MIXER_STEREO) ? blockSamples / 2 : blockSamples)
     ,

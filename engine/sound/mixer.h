@@ -121,7 +121,6 @@ private:
     std::unique_ptr<Voice[]> voices;
     uint8_t *output;
     std::unique_ptr<int32_t[]> mixBuffer; // blockSamples entries, stereo interleaved
-    uint32_t blockBytes;
     uint32_t blockSamples;
     uint32_t blockFrames;
     uint32_t outputRate;

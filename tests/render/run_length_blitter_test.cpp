@@ -267,7 +267,7 @@ TEST_F(BlitterTest, ReadyPixelsAndTableLookupsDrawTheSamePicture)
     const SpriteFrame &frame = *bank.FindFrame(0);
     const ColourTable &table = *bank.colourTables[0];
     for (int mode = 0; mode < 4; ++mode)
-        ASSERT_NE(frame.ready.streams[mode], nullptr) << mode;
+        ASSERT_NE(frame.ready.segments[mode], nullptr) << mode;
     for (const uint8_t effect : { 0x00, 0x10, 0x20, 0x30, 0x19, 0x39 })
         for (const int x : { 20, 21, -4, 313 }) {
             DrawFrame(display, bank, 0, x, 30, effect);
