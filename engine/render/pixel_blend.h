@@ -25,13 +25,6 @@ constexpr uint32_t HalfOf(uint32_t d, const BlendMasks &m) { return (d >> 1) & m
 // A quarter of every channel.
 constexpr uint32_t QuarterOf(uint32_t d, const BlendMasks &m) { return (d >> 2) & m.quarter; }
 
-// Three quarters of every channel: a half plus half of that half.
-constexpr uint32_t ThreeQuartersOf(uint32_t d, const BlendMasks &m)
-{
-    const uint32_t h = HalfOf(d, m);
-    return h + ((h >> 1) & m.quarter);
-}
-
 // How a frame's pixels meet the screen: the mode of the effect byte (bits 4..7).
 enum class BlitMode : uint8_t {
     Opaque, // S
@@ -41,18 +34,27 @@ enum class BlitMode : uint8_t {
 };
 
 // The new screen pixels for source pixels `s` (already scaled by the colour row) over screen
-// pixels `d`, two at a time or one in the low half; the rows keep every channel's sum within its
-// field, so the additions never carry into the next channel.
+// pixels `d`, on any word of packed pixels: a pair in 32 bits, four in 64, eight in a vector of
+// 16-bit lanes, with `half` and `quarter` the masks widened to that word. The rows keep every
+// channel's sum within its field, so the additions never carry into the next channel.
+template <BlitMode M, typename Word> constexpr Word BlendWord(Word s, Word d, Word half, Word quarter)
+{
+    if constexpr (M == BlitMode::Opaque) {
+        return s;
+    } else if constexpr (M == BlitMode::ThreeQuarter) {
+        return s + ((d >> 2) & quarter);
+    } else if constexpr (M == BlitMode::Half) {
+        return s + ((d >> 1) & half);
+    } else { // three quarters of the background: a half plus half of that half
+        const Word h = (d >> 1) & half;
+        return s + h + ((h >> 1) & quarter);
+    }
+}
+
+// The same two pixels at a time, or one in the low half.
 template <BlitMode M> constexpr uint32_t Blend(uint32_t s, uint32_t d, const BlendMasks &m)
 {
-    if constexpr (M == BlitMode::Opaque)
-        return s;
-    else if constexpr (M == BlitMode::ThreeQuarter)
-        return s + QuarterOf(d, m);
-    else if constexpr (M == BlitMode::Half)
-        return s + HalfOf(d, m);
-    else
-        return s + ThreeQuartersOf(d, m);
+    return BlendWord<M>(s, d, m.half, m.quarter);
 }
 
 } // namespace tarn

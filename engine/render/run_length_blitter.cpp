@@ -82,37 +82,19 @@ TARN_ALWAYS_INLINE PixelBlock LoadBlock(const uint8_t *p)
 }
 TARN_ALWAYS_INLINE void StoreBlock(uint8_t *p, PixelBlock v) { std::memcpy(p, &v, sizeof v); }
 
-// Blend on a block of eight pixels: the same arithmetic as Blend on a pair, lane by lane (sums
-// never leave their channel, so they never leave their lane either).
+// Blend on a block of eight pixels, lane by lane (sums never leave their channel, so they never
+// leave their lane either).
 template <BlitMode M> TARN_ALWAYS_INLINE PixelBlock BlendBlock(PixelBlock s, PixelBlock d, const BlendMasks &m)
 {
-    const auto half = static_cast<uint16_t>(m.half);
-    const auto quarter = static_cast<uint16_t>(m.quarter);
-    if constexpr (M == BlitMode::Opaque)
-        return s;
-    else if constexpr (M == BlitMode::ThreeQuarter)
-        return s + ((d >> 2) & quarter);
-    else if constexpr (M == BlitMode::Half)
-        return s + ((d >> 1) & half);
-    else // a half plus a quarter: the same as half of the half, with the two shifts independent
-        return s + ((d >> 1) & half) + ((d >> 2) & quarter);
+    const PixelBlock half = PixelBlock {} + static_cast<uint16_t>(m.half);
+    const PixelBlock quarter = PixelBlock {} + static_cast<uint16_t>(m.quarter);
+    return BlendWord<M>(s, d, half, quarter);
 }
 
 // Four pixels in one 64-bit word, with the pair masks in both halves.
 template <BlitMode M> TARN_ALWAYS_INLINE uint64_t BlendFour(uint64_t s, uint64_t d, const BlendMasks &m)
 {
-    const uint64_t half = m.half | uint64_t { m.half } << 32;
-    const uint64_t quarter = m.quarter | uint64_t { m.quarter } << 32;
-    if constexpr (M == BlitMode::Opaque)
-        return s;
-    else if constexpr (M == BlitMode::ThreeQuarter)
-        return s + ((d >> 2) & quarter);
-    else if constexpr (M == BlitMode::Half)
-        return s + ((d >> 1) & half);
-    else {
-        const uint64_t h = (d >> 1) & half;
-        return s + h + ((h >> 1) & quarter);
-    }
+    return BlendWord<M>(s, d, m.half | uint64_t { m.half } << 32, m.quarter | uint64_t { m.quarter } << 32);
 }
 
 // Blends `count` (at least 1) ready pixels over the screen. Like CopyPixels it works in blocks
