@@ -58,7 +58,7 @@ void HeadlessRun::AfterFrame(uint64_t count)
     // A key script that has run out, while the game waits after its match, reads as Escape: a
     // scripted run always ends.
     const auto &changes = platform.keyboard.script.Changes();
-    const bool afterMatch = !game || game->matchEnd != Game::MatchEnd::Playing;
+    const bool afterMatch = !game || game->WaitingAfterMatch();
     if (platform.presenter.Holding() && afterMatch && (changes.empty() || changes.back().frame < count))
         platform.keyboard.SetKey(kDikEscape, true);
     if (count == options.frames) {
@@ -95,6 +95,26 @@ bool HeadlessRun::Finish()
     return failures.empty();
 }
 
+namespace {
+
+// The match being played (or last played), with the matches that ended before it when there were
+// rematches: "match 1: round 1 ...; match fighter 2; match 2: ...".
+std::string DescribeMatches(const Game &game)
+{
+    const int32_t current = game.progress.matchNumber;
+    if (current == 0)
+        return DescribeMatch(game.progress);
+    std::string text;
+    for (int32_t m = 0; m < current && m < Game::kMatchesKept; ++m)
+        text += "match " + std::to_string(m + 1) + ": " + DescribeMatch(game.finishedMatches[static_cast<size_t>(m)])
+            + "; ";
+    if (current > Game::kMatchesKept)
+        text += std::to_string(current - Game::kMatchesKept) + " more matches; ";
+    return text + "match " + std::to_string(current + 1) + ": " + DescribeMatch(game.progress);
+}
+
+} // namespace
+
 std::string HeadlessRun::Summary(const Game &game, uint64_t framesShown)
 {
     std::string how;
@@ -116,9 +136,9 @@ std::string HeadlessRun::Summary(const Game &game, uint64_t framesShown)
         how = "the match did not start";
         break;
     }
-    // With rounds, who won each round of the last match and the match.
+    // With rounds, who won each round and the match; after rematches, every match of the run.
     if (game.rounded)
-        how = DescribeMatch(game.progress) + "; " + how;
+        how = DescribeMatches(game) + "; " + how;
     char checksum[24];
     std::snprintf(checksum, sizeof checksum, "%016" PRIx64, GameStateChecksum(game.state));
     return std::to_string(framesShown) + " frames shown; " + how + "; state " + checksum;

@@ -1,6 +1,6 @@
 // main.cpp -- the tarnholme program: options, the chosen backend, and the shell
 #include "app/headless_run.h"
-#include "app/key_recording.h"
+#include "app/match_assembly.h"
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/shell.h"
@@ -16,18 +16,13 @@
 #endif
 
 #include "engine/music/sound_calls.h"
-#include "game/computer_player.h"
-#include "net/data_checksum.h"
-#if TARN_WITH_ONLINE
-#include "net/enet_transport.h"
-#endif
-#include "net/online_match.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace {
 
@@ -63,114 +58,6 @@ std::unique_ptr<tarn::Platform> MakePlatform(
 #endif
 }
 
-// The demo is a replay of the recording that ships with the data.
-constexpr const char *kDemoFile = "DEMO.KEYS";
-
-// Recording, replay, the demo and the computer sit between the keyboard device and the game.
-struct KeyRouting {
-    tarn::KeyReplay replay;
-    tarn::KeyRecorder recorder;
-    std::optional<tarn::ReplayWithEscape> demo;
-    std::optional<tarn::AnyKeyEndsAttract> attractKeys;
-    std::optional<tarn::ComputerPlayer> computer;
-    tarn::ComputerSettings computerSettings;
-
-    bool Set(tarn::Shell &shell, tarn::Game &game, const tarn::Options &options, const std::string &dataDir,
-        std::string &error)
-    {
-        std::string replayFile = options.replayFile;
-        bool attract = false;
-        if (options.demo) {
-            std::error_code ec;
-            const std::string demoFile = tarn::DataFilePath(dataDir, kDemoFile);
-            // The computer fights itself when asked to, or when there is no recording to show.
-            attract = (options.computer[0] && options.computer[1]) || !std::filesystem::is_regular_file(demoFile, ec);
-            if (!attract)
-                replayFile = demoFile;
-        }
-        const bool replaying = !replayFile.empty(), recording = !options.recordFile.empty();
-        if (replaying && !replay.Load(replayFile, error))
-            return false;
-        SetRules(shell.rules, options, attract);
-        if (replaying && replay.hasMatch)
-            ApplyRecordedRules(shell.rules, replay.match, options.headless);
-        tarn::RecordedMatch recorded = Recorded(shell.rules);
-        if (recording && !recorder.Create(options.recordFile, error, shell.rules.rounded ? &recorded : nullptr))
-            return false;
-        const bool playing = computerSettings.plays[0] || computerSettings.plays[1];
-        if (!replaying && !recording && !playing && !attract)
-            return true;
-        shell.keyWrapper = [this, &shell, &game, &options, replaying, recording, playing, attract](
-                               tarn::KeyInput &keyboard) -> tarn::KeyInput & {
-            tarn::KeyInput *source = &keyboard;
-            if (attract)
-                source = &attractKeys.emplace(keyboard);
-            else if (options.demo)
-                source = &demo.emplace(replay, keyboard);
-            else if (replaying)
-                source = &replay;
-            if (playing) {
-                // The computer presses its fighter's keys as the player's settings name them.
-                computerSettings.keys = shell.fighterKeys;
-                source = &computer.emplace(*source, game.state, game.progress, computerSettings);
-            }
-            if (!recording)
-                return *source;
-            recorder.Attach(*source);
-            return recorder;
-        };
-        return true;
-    }
-
-    // The options' match: rounds wrap it when the computer plays, when more than one round is
-    // asked for, and in attract mode; otherwise it is the classic match.
-    void SetRules(tarn::MatchRules &rules, const tarn::Options &options, bool attract)
-    {
-        computerSettings.plays[0] = options.computer[0] || attract;
-        computerSettings.plays[1] = options.computer[1] || attract;
-        computerSettings.level[0] = options.level[0];
-        computerSettings.level[1] = options.level[1];
-        computerSettings.seed = options.seedGiven ? options.seed
-            : options.headless                    ? 1
-                                                  : static_cast<uint64_t>(std::time(nullptr));
-        const bool anyComputer = computerSettings.plays[0] || computerSettings.plays[1];
-        rules.rounded = anyComputer || options.rounds > 1;
-        rules.rounds = options.rounds != 0 ? options.rounds : anyComputer ? 3 : 1;
-        rules.computer[0] = computerSettings.plays[0];
-        rules.computer[1] = computerSettings.plays[1];
-        rules.attract = attract;
-        rules.singleMatch = attract && options.headless;
-    }
-
-    // A replay plays the recorded match: its keys already hold the computer's presses.
-    void ApplyRecordedRules(tarn::MatchRules &rules, const tarn::RecordedMatch &match, bool headless)
-    {
-        rules.rounded = true;
-        rules.rounds = match.rounds;
-        rules.computer[0] = match.computer[0];
-        rules.computer[1] = match.computer[1];
-        rules.attract = match.attract;
-        rules.singleMatch = match.attract && headless;
-        computerSettings = tarn::ComputerSettings {};
-        computerSettings.seed = match.seed;
-        computerSettings.level[0] = match.level[0];
-        computerSettings.level[1] = match.level[1];
-    }
-
-    tarn::RecordedMatch Recorded(const tarn::MatchRules &rules) const
-    {
-        tarn::RecordedMatch match;
-        match.rounds = rules.rounds;
-        match.computer[0] = rules.computer[0];
-        match.computer[1] = rules.computer[1];
-        match.level[0] = computerSettings.level[0];
-        match.level[1] = computerSettings.level[1];
-        match.seed = computerSettings.seed;
-        match.attract = rules.attract;
-        return match;
-    }
-};
-
 // The player's own settings file; a headless run reads one only when given, so that tests and
 // replays stay exact on every machine.
 std::string SettingsPath(const tarn::Options &options)
@@ -181,87 +68,6 @@ std::string SettingsPath(const tarn::Options &options)
         return "";
     return tarn::DefaultSettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
-
-#if TARN_WITH_ONLINE
-// The intro of an online match lasts this many frames on both machines (the local game waits for
-// the music instead, whose timing two machines need not share).
-constexpr uint32_t kOnlineStartFrame = 90;
-constexpr uint32_t kHostWaitMs = 120000;
-constexpr uint32_t kConnectWaitMs = 10000;
-#endif
-
-// Online play: the connection, the handshake, and the driver that plays the match's frames.
-struct OnlineRouting {
-#if TARN_WITH_ONLINE
-    tarn::EnetTransport transport;
-#endif
-    std::optional<tarn::OnlineMatch> match;
-    std::optional<tarn::OnlineReplay> recorded;
-
-    bool Set(tarn::Shell &shell, const tarn::Options &options, const std::string &dataDir, std::string &error)
-    {
-        if (!options.replayFile.empty() && tarn::IsMatchRecord(options.replayFile)) {
-            tarn::MatchRecord record;
-            if (!tarn::LoadMatchRecord(options.replayFile, record, error))
-                return false;
-            shell.driver = &recorded.emplace(std::move(record));
-            return true;
-        }
-        if (!options.Online())
-            return true;
-#if TARN_WITH_ONLINE
-        tarn::HelloMessage mine;
-        std::snprintf(mine.version, sizeof mine.version, "%s", TARN_VERSION);
-        mine.dataChecksum = tarn::DataChecksum(dataDir);
-        mine.startFrame = kOnlineStartFrame;
-        if (options.host) {
-            const uint16_t port = options.hostPort ? options.hostPort : tarn::kDefaultPort;
-            std::fprintf(stderr, "tarnholme: waiting for an opponent on UDP port %u\n", port);
-            if (!transport.Host(port, options.hostAddress, kHostWaitMs, error))
-                return false;
-        } else {
-            std::string host;
-            uint16_t port = 0;
-            if (!tarn::ParseHostAndPort(options.join, host, port, error)
-                || !transport.Join(host, port, kConnectWaitMs, error))
-                return false;
-        }
-        tarn::HelloMessage theirs;
-        if (!transport.Handshake(mine, theirs, kConnectWaitMs, error)) {
-            transport.Disconnect(500);
-            return false;
-        }
-        tarn::SessionConfig config;
-        config.localFighter = options.host ? 0 : 1;
-        config.inputDelay = options.inputDelay;
-        config.startFrame = options.host ? mine.startFrame : theirs.startFrame;
-        match.emplace(transport, config, options.headless && options.realTime);
-        if (!options.recordFile.empty() && !match->Record(options.recordFile, TARN_VERSION, mine.dataChecksum, error))
-            return false;
-        std::fprintf(stderr, "tarnholme: connected; you are fighter %d\n", config.localFighter + 1);
-        shell.driver = &*match;
-        return true;
-#else
-        // A build without a network transport (the browser's) still replays online recordings.
-        (void)dataDir;
-        error = "this build has no online play";
-        return false;
-#endif
-    }
-
-    // After the match: the recording is closed and the connection too; false when the recording
-    // was lost.
-    bool Finish(std::string &error)
-    {
-        if (!match)
-            return true;
-        std::fprintf(stderr, "tarnholme: %s\n", match->Figures().c_str());
-#if TARN_WITH_ONLINE
-        transport.Disconnect(1000);
-#endif
-        return match->Finish(error);
-    }
-};
 
 } // namespace
 
@@ -309,20 +115,21 @@ int main(int argc, char **argv)
     shell.effectsVolume = settings.effectsVolume;
     shell.fullscreen = settings.fullscreen;
 
-    // In online play --record keeps the match's merged inputs, and --replay plays such a
-    // recording again; key routing keeps the rest.
-    OnlineRouting online;
-    if (!online.Set(shell, options, dataDir, error)) {
+    // The match is described once and assembled in one place: online play (or an online
+    // recording) drives its own frames; otherwise the keys each fighter reads are routed.
+    tarn::MatchSetup setup;
+    std::error_code ec;
+    const bool demoRecorded = std::filesystem::is_regular_file(tarn::DataFilePath(dataDir, tarn::kDemoFile), ec);
+    if (!tarn::MatchFromOptions(options, demoRecorded, static_cast<uint64_t>(std::time(nullptr)), setup, error)) {
+        std::fprintf(stderr, "tarnholme: %s (try 'tarnholme --help')\n", error.c_str());
+        return 2;
+    }
+    tarn::MatchAssembly match;
+    if (!match.ConnectOnline(setup, shell, dataDir, error)) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
         return 1;
     }
-    tarn::Options keyOptions = options;
-    if (shell.driver) {
-        keyOptions.recordFile.clear();
-        keyOptions.replayFile.clear();
-    }
-    KeyRouting routing;
-    if (!routing.Set(shell, game, keyOptions, dataDir, error)) {
+    if (!match.RouteKeys(setup, shell, game, dataDir, error)) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
         return 2;
     }
@@ -353,7 +160,7 @@ int main(int argc, char **argv)
     }
     // Files the user asked for are checked to their end: one that was lost is named, with the
     // reason, and the run fails.
-    if (!routing.recorder.Finish(error) || !online.Finish(error)) {
+    if (!match.Finish(error)) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
         result = result == 0 ? 1 : result;
     }

@@ -1,6 +1,8 @@
 // options.cpp -- parsing the command line and finding the data folder
 #include "app/options.h"
 
+#include "app/match_setup.h"
+
 #include <charconv>
 #include <filesystem>
 #include <utility>
@@ -252,25 +254,7 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
         error = "only one of --windowed and --fullscreen can be given";
         return false;
     }
-    const int keySources = !options.keysFile.empty() + !options.replayFile.empty() + options.demo;
-    if (keySources > 1) {
-        error = "only one of --keys, --replay and --demo can be given";
-        return false;
-    }
-    if (options.host && !options.join.empty()) {
-        error = "--host and --join cannot be given together";
-        return false;
-    }
-    if (options.Online() && (!options.replayFile.empty() || options.demo)) {
-        error = "online play cannot replay a recording or the demo";
-        return false;
-    }
-    // A recording holds its match's settings and the computer's keys; it plays back as recorded.
-    if (!options.replayFile.empty() && (options.AnyComputer() || options.seedGiven || options.rounds != 0)) {
-        error = "--replay plays the recorded match; --cpu, --seed and --rounds cannot be given with it";
-        return false;
-    }
-    return true;
+    return CheckMatchOptions(options, error);
 }
 
 std::string ResolveDataDir(const Options &options, const std::vector<std::string> &fallbackDirs)

@@ -23,6 +23,16 @@ void EngineActions::DrawSprite(int fighter, int32_t sprite, int32_t x, int32_t y
         lastSprites[fighter] = sprite;
 }
 
+void EngineActions::DrawHeldScene(const GameState &state)
+{
+    DrawFrame(display, banks[0], kBackgroundSprite, state.scrollX, 0, 0);
+    for (int f = 0; f < 2; ++f) {
+        const Fighter &fighter = state.fighters[f];
+        const int32_t sprite = lastSprites ? lastSprites[f] : fighter.frame;
+        DrawFrame(display, banks[f], static_cast<uint32_t>(sprite), fighter.x, fighter.y, 0);
+    }
+}
+
 void EngineActions::PlayEffect(int32_t effect, int32_t panning)
 {
     PlaySoundEffect(sound, sfxBank, effect, static_cast<uint16_t>(panning), effectsVolume);

@@ -46,6 +46,7 @@ public:
     }
     void DrawSprite(int fighter, int32_t sprite, int32_t x, int32_t y) override;
     void PlayEffect(int32_t effect, int32_t panning) override;
+    void DrawHeldScene(const GameState &state) override;
 
 private:
     SoundSystem &sound;

@@ -59,6 +59,9 @@ public:
     virtual void PlayEffect(int32_t effect, int32_t panning) = 0;
     // True when the two fighters' last drawn frames touch.
     virtual bool FightersTouch(const GameState &state) = 0;
+    // Draws the scene and both fighters as they last stood, for a picture held after they stopped
+    // moving (the end of a round); nothing where frames are not drawn.
+    virtual void DrawHeldScene(const GameState &) { }
 };
 
 // Keys of one fighter, as scan codes.

@@ -36,16 +36,26 @@ void Game::Run(GameContext &context)
         ShutDown(context);
         return;
     }
-    if (context.rules.rounded) {
+    rounded = context.rules.rounded;
+    matchEnd = MatchEnd::Playing;
+    driver = context.driver;
+    // Online play shows its end (the winner) with the font, as the rounds do.
+    if (rounded || context.driver)
+        LoadFont(context);
+    if (context.driver) {
+        while (!context.stopRequested.load() && context.driver->PlayFrame(*this, context))
+            ++framesPlayed;
+    } else if (rounded) {
         PlayRounds(context);
     } else {
-        while (!context.stopRequested.load()
-            && (context.driver ? context.driver->PlayFrame(*this, context) : PlayFrame(context)))
+        while (!context.stopRequested.load() && PlayFrame(context))
             ++framesPlayed;
-        if (matchEnd == MatchEnd::Playing)
-            matchEnd = MatchEnd::Stopped;
-        WaitForEscape(context);
     }
+    if (matchEnd == MatchEnd::Playing)
+        matchEnd = MatchEnd::Stopped;
+    if (!rounded)
+        WaitForEscape(context);
+    driver = nullptr;
     ShutDown(context);
 }
 
@@ -168,6 +178,7 @@ void Game::ShutDown(GameContext &context)
 {
     for (SpriteBank &bank : banks)
         bank.Free();
+    fontBank.Free();
     SoundStop(sound);
     FreeSoundEffects(sound, sfxBank);
     SoundShutdown(sound);

@@ -11,6 +11,7 @@
 #include "game/rounds.h"
 #include "platform/platform.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -27,6 +28,9 @@ public:
     virtual ~MatchDriver() = default;
     // One frame, drawn and presented (or held); false when the match ends, with game.matchEnd set.
     virtual bool PlayFrame(Game &game, GameContext &context) = 0;
+    // False while what is shown rests on a guess that may still change (online play predicts the
+    // other machine's keys): the end of a match counts only once it is settled.
+    virtual bool Settled() const { return true; }
 };
 
 struct GameContext {
@@ -81,8 +85,27 @@ public:
     MatchProgress progress;
     SpriteBank fontBank;
 
+    // Matches that reached their end in this run, for the summary (a rematch's result does not
+    // hide the first match's): the first kMatchesKept, and how many there were.
+    static constexpr int32_t kMatchesKept = 16;
+    std::array<MatchProgress, kMatchesKept> finishedMatches {};
+    int32_t matchesFinished = 0;
+
     // Draws both health bars over the frame being drawn, as the match's frames show them.
     void DrawHealthBars();
+    // With rounds: the timer, the round marks and the banner of the phase, over the bars.
+    void DrawRoundOverlay(const MatchRules &rules);
+    // Loads the font of the banners and the timer (its refusal is printed).
+    void LoadFont(const GameContext &context);
+    // Keeps the match that has just reached its end for the summary (once per match).
+    void NoteFinishedMatch();
+    // True while the match is over and the game only waits, for Escape or a rematch.
+    bool WaitingAfterMatch() const
+    {
+        if (driver && !driver->Settled())
+            return false;
+        return rounded ? progress.phase == RoundPhase::MatchOver : matchEnd != MatchEnd::Playing;
+    }
 
 private:
     // False when the display refuses, with displayRefusal set; the rest is then not set up.
@@ -94,22 +117,14 @@ private:
     // The music-gated key read that starts every frame; true when Escape ends the game.
     bool ReadKeysAfterTheIntro(GameContext &context);
     void WaitForEscape(GameContext &context);
-    // With rounds (round_play.cpp): the loop, one frame of each phase, the picture over the match.
+    // With rounds (round_play.cpp): the loop and one frame of it.
     void PlayRounds(GameContext &context);
     bool PlayRoundFrame(GameContext &context);
-    void StepWithoutKeys();
-    bool StepFight(GameContext &context);
-    void DrawHeldScene();
-    void DrawRoundOverlay(const MatchRules &rules);
-    void EndRound(const MatchRules &rules, int32_t winner, bool knockOut);
-    void StartRound();
-    void StartMatch();
-    bool RematchAsked(const GameContext &context);
-    bool rematchArmed = false;
     void ShutDown(GameContext &context);
     void FollowMusicVolume(const GameContext &context);
 
     int32_t musicVolume = 0; // as last set
+    const MatchDriver *driver = nullptr; // the driver of the match being played, if any
 };
 
 } // namespace tarn

@@ -46,6 +46,7 @@ struct MatchProgress {
     std::array<bool, kMaxRounds> knockOuts {}; // per round played: ended by a knock-out (else the clock)
     int32_t matchWinner = kUndecided; // 0, 1 or kDraw once the match is over
     int32_t matchNumber = 0; // counts the matches played in this run, from 0
+    bool rematchArmed = false; // the match is over and no attack key is held: the next press asks
 };
 
 // The fighter with more health, or kDraw when both have as much.

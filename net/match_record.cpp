@@ -1,6 +1,7 @@
 // match_record.cpp -- writing and reading online match recordings
 #include "net/match_record.h"
 
+#include "game/rounds.h"
 #include "net/fighter_buttons.h"
 
 #include <cinttypes>
@@ -11,13 +12,15 @@
 namespace tarn {
 
 bool MatchRecordWriter::Create(
-    const std::string &path, const std::string &version, uint64_t dataChecksum, uint32_t startFrame)
+    const std::string &path, const std::string &version, uint64_t dataChecksum, uint32_t startFrame, int32_t rounds)
 {
     if (!file.Create(path))
         return false;
-    char header[160];
-    const int length = std::snprintf(header, sizeof header, "%s\nversion %s\ndata %016" PRIx64 "\nstart %u\n",
+    char header[180];
+    int length = std::snprintf(header, sizeof header, "%s\nversion %s\ndata %016" PRIx64 "\nstart %u\n",
         kMatchRecordMagic, version.c_str(), dataChecksum, startFrame);
+    if (rounds != 0)
+        length += std::snprintf(header + length, sizeof header - static_cast<size_t>(length), "rounds %d\n", rounds);
     return file.Write(header, static_cast<size_t>(length));
 }
 
@@ -74,6 +77,9 @@ bool LoadMatchRecord(const std::string &path, MatchRecord &record, std::string &
         } else if (key == "start") {
             if (!(words >> record.startFrame))
                 return fail("bad start frame");
+        } else if (key == "rounds") {
+            if (!(words >> record.rounds) || record.rounds < 1 || record.rounds > kMaxRounds || record.rounds % 2 == 0)
+                return fail("bad rounds: expected an odd number from 1 to 9");
         } else if (key == "end") {
             break;
         } else {

@@ -16,13 +16,16 @@ namespace tarn {
 //   version 0.1.0
 //   data 0123456789abcdef
 //   start 60
+//   rounds 3         only for a match with rounds: best of this many
 //   F B1 B2          one line per confirmed frame F (from 0, in order): each fighter's buttons
 //   end TEXT         how the match ended, for the reader's eyes
 constexpr const char *kMatchRecordMagic = "tarnholme online recording 1";
 
 class MatchRecordWriter {
 public:
-    bool Create(const std::string &path, const std::string &version, uint64_t dataChecksum, uint32_t startFrame);
+    // `rounds` 0 is the classic match (no rounds line).
+    bool Create(const std::string &path, const std::string &version, uint64_t dataChecksum, uint32_t startFrame,
+        int32_t rounds = 0);
     void Frame(uint32_t frame, const uint8_t buttons[2]);
     // Writes the end line and closes; false with `error` when anything was lost.
     bool Finish(const std::string &end, std::string &error);
@@ -37,6 +40,7 @@ struct MatchRecord {
     std::string version;
     uint64_t dataChecksum = 0;
     uint32_t startFrame = 0;
+    int32_t rounds = 0; // 0: the classic match
     std::vector<std::array<uint8_t, 2>> frames;
 };
 

@@ -3,6 +3,7 @@
 #include "net/online_match.h"
 
 #include "engine/display/frame_pacing.h"
+#include "game/banner_text.h"
 #include "game/engine_actions.h"
 #include "game/match_frame.h"
 #include "platform/keyboard.h"
@@ -20,9 +21,10 @@ constexpr auto kFramePeriod = std::chrono::microseconds(1000000 / 30);
 constexpr int kLingerWaits = 150;
 } // namespace
 
-OnlineMatch::OnlineMatch(Transport &transport, const SessionConfig &config, bool realTime)
+OnlineMatch::OnlineMatch(Transport &transport, const SessionConfig &config, const MatchRules &rules, bool realTime)
     : transport(transport)
     , session(config, transport, *this)
+    , rules(rules)
     , realTime(realTime)
     , startFrame(config.startFrame)
     , started(std::chrono::steady_clock::now())
@@ -31,7 +33,7 @@ OnlineMatch::OnlineMatch(Transport &transport, const SessionConfig &config, bool
 
 bool OnlineMatch::Record(const std::string &path, const std::string &version, uint64_t dataChecksum, std::string &error)
 {
-    if (!record.Create(path, version, dataChecksum, startFrame)) {
+    if (!record.Create(path, version, dataChecksum, startFrame, rules.rounded ? rules.rounds : 0)) {
         error = record.Error();
         return false;
     }
@@ -39,16 +41,64 @@ bool OnlineMatch::Record(const std::string &path, const std::string &version, ui
     return true;
 }
 
-bool OnlineMatch::Step(GameState &state, const uint8_t buttons[2], bool shown)
+bool OnlineMatch::Step(MatchState &match, const uint8_t buttons[2], bool shown)
 {
     keys.buttons[0] = buttons[0];
     keys.buttons[1] = buttons[1];
     if (shown) {
-        EngineActions actions(game->display, game->banks, game->sound, game->sfxBank.get());
-        return StepMatch(state, keys, actions);
+        EngineActions actions(
+            game->display, game->banks, game->sound, game->sfxBank.get(), game->effectsVolume, game->lastSprites);
+        return StepRules(match, actions);
     }
     CollisionActions actions(game->display, game->banks);
-    return StepMatch(state, keys, actions);
+    return StepRules(match, actions);
+}
+
+// The classic match ends with its knock-out; a match with rounds ends only when a player leaves.
+bool OnlineMatch::StepRules(MatchState &match, MatchActions &actions)
+{
+    if (!rules.rounded)
+        return StepMatch(match.fight, keys, actions);
+    shownFrame = StepRounds(match, keys, actions, rules);
+    return false;
+}
+
+// A frame played for the first time: the bars (and with rounds the clock, marks and banners) go
+// over what the rules drew.
+void OnlineMatch::ShowFrame(Game &g)
+{
+    if (rules.rounded) {
+        g.progress = session.Match().progress;
+        g.NoteFinishedMatch();
+        // The picture of a match that is over stays until it is settled; until then it is drawn
+        // again, so that the wait after the match counts only once nothing in it is a guess.
+        if (shownFrame == RoundFrame::Held && session.Settled()) {
+            HoldFrame(g.display);
+            return;
+        }
+        if (shownFrame == RoundFrame::Held) {
+            EngineActions actions(g.display, g.banks, g.sound, g.sfxBank.get(), g.effectsVolume, g.lastSprites);
+            actions.DrawHeldScene(g.state);
+        }
+        g.DrawHealthBars();
+        g.DrawRoundOverlay(rules);
+        PresentFrame(g.display);
+        return;
+    }
+    g.DrawHealthBars();
+    PresentFrame(g.display);
+}
+
+// The classic match's knock-out, shown on both machines alike: the scene as it last stood, the
+// winner, and how to leave.
+void OnlineMatch::ShowWinner(Game &g)
+{
+    EngineActions actions(g.display, g.banks, g.sound, g.sfxBank.get(), g.effectsVolume, g.lastSprites);
+    actions.DrawHeldScene(g.state);
+    g.DrawHealthBars();
+    DrawCentredText(g.display, g.fontBank, WinnerBanner(rules, KnockOutWinner(g.state)), 160, 62, TextSize::Large);
+    DrawCentredText(g.display, g.fontBank, "ESCAPE: LEAVE", 160, 92, TextSize::Small);
+    PresentFrame(g.display);
 }
 
 // Real-time pacing for a headless run (the screen backend paces by itself): one frame every
@@ -87,8 +137,7 @@ bool OnlineMatch::PlayFrame(Game &g, GameContext &context)
             HoldFrame(g.display);
             return true;
         }
-        g.DrawHealthBars();
-        PresentFrame(g.display);
+        ShowFrame(g);
         return true;
     case SessionEvent::Waited:
         HoldFrame(g.display);
@@ -100,8 +149,11 @@ bool OnlineMatch::PlayFrame(Game &g, GameContext &context)
     case SessionEvent::Ended:
         for (int i = 0; i < kLingerWaits && !session.Linger(); ++i)
             transport.Wait(10);
+        ShowWinner(g);
         return End(g, Game::MatchEnd::KnockOut, "");
     case SessionEvent::PeerLeft:
+        if (rules.rounded && g.progress.phase == RoundPhase::MatchOver)
+            return End(g, Game::MatchEnd::MatchOver, "the other player left after the match");
         return End(g, Game::MatchEnd::Stopped, "the other player left");
     case SessionEvent::TimedOut:
         return End(g, Game::MatchEnd::Stopped, "no packet from the other machine for 5 s: the match ends");
@@ -130,6 +182,8 @@ bool OnlineMatch::End(Game &g, Game::MatchEnd how, std::string text)
     if (!message.empty())
         std::fprintf(stderr, "tarnholme: %s\n", message.c_str());
     endLine = message.empty() ? "knock-out at frame " + std::to_string(session.EndFrame()) : message;
+    if (rules.rounded)
+        endLine = DescribeMatch(g.progress) + "; " + (message.empty() ? "left" : message);
     return false;
 }
 
@@ -156,6 +210,14 @@ std::string OnlineMatch::Figures() const
     return line;
 }
 
+MatchRules RulesOf(const MatchRecord &record)
+{
+    MatchRules rules;
+    rules.rounded = record.rounds != 0;
+    rules.rounds = rules.rounded ? record.rounds : 1;
+    return rules;
+}
+
 bool OnlineReplay::PlayFrame(Game &g, GameContext &context)
 {
     context.keys.Poll();
@@ -173,7 +235,19 @@ bool OnlineReplay::PlayFrame(Game &g, GameContext &context)
     keys.buttons[0] = enabled ? record.frames[frame][0] : 0;
     keys.buttons[1] = enabled ? record.frames[frame][1] : 0;
     ++frame;
-    EngineActions actions(g.display, g.banks, g.sound, g.sfxBank.get());
+    EngineActions actions(g.display, g.banks, g.sound, g.sfxBank.get(), g.effectsVolume, g.lastSprites);
+    const MatchRules &rules = context.rules;
+    if (rules.rounded) {
+        if (StepRounds(g.state, g.progress, keys, actions, rules) == RoundFrame::Held) {
+            HoldFrame(g.display);
+            return true;
+        }
+        g.NoteFinishedMatch();
+        g.DrawHealthBars();
+        g.DrawRoundOverlay(rules);
+        PresentFrame(g.display);
+        return true;
+    }
     if (StepMatch(g.state, keys, actions)) {
         g.matchEnd = Game::MatchEnd::KnockOut;
         return false;

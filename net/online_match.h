@@ -15,14 +15,17 @@ namespace tarn {
 // Plays the frames of an online match through a RollbackSession. Frames played for the first time
 // are drawn and sounded; replayed frames go through CollisionActions and are neither. A sound
 // effect plays when its frame is first played: a correction that removes it cannot take it back,
-// and one that brings an effect into an already-shown frame does not play it late.
+// and one that brings an effect into an already-shown frame does not play it late. With rounds the
+// whole match (rounds, clock, the end and a rematch) is part of the state the session keeps; the
+// match goes on until a player leaves.
 class OnlineMatch final : public MatchDriver, private FrameRules {
 public:
-    OnlineMatch(Transport &transport, const SessionConfig &config, bool realTime);
+    OnlineMatch(Transport &transport, const SessionConfig &config, const MatchRules &rules, bool realTime);
 
     // Records the confirmed frames to `path`; false with `error` set when it cannot be made.
     bool Record(const std::string &path, const std::string &version, uint64_t dataChecksum, std::string &error);
     bool PlayFrame(Game &game, GameContext &context) override;
+    bool Settled() const override { return session.Settled(); }
     // After the match: closes the recording; false with `error` when it was not written whole.
     bool Finish(std::string &error);
 
@@ -33,12 +36,17 @@ public:
     const RollbackSession &Session() const { return session; }
 
 private:
-    bool Step(GameState &state, const uint8_t buttons[2], bool shown) override;
+    bool Step(MatchState &match, const uint8_t buttons[2], bool shown) override;
+    bool StepRules(MatchState &match, MatchActions &actions);
+    void ShowFrame(Game &game);
+    void ShowWinner(Game &game);
     bool End(Game &game, Game::MatchEnd how, std::string text);
     void Pace();
 
     Transport &transport;
     RollbackSession session;
+    MatchRules rules;
+    RoundFrame shownFrame = RoundFrame::Drawn; // what the last frame played for the first time left
     bool realTime;
     uint32_t startFrame;
     Game *game = nullptr;
@@ -53,6 +61,8 @@ private:
 // Plays a recorded online match again, frame by frame, drawn and sounded.
 class OnlineReplay final : public MatchDriver {
 public:
+    // The match's rules (rounds or the classic match) come from the recording through the
+    // context: whoever sets the match up gives `RulesOf(record)`.
     explicit OnlineReplay(MatchRecord record)
         : record(std::move(record))
     {
@@ -64,5 +74,8 @@ private:
     uint32_t frame = 0;
     ButtonsKeyInput keys;
 };
+
+// The rules a recorded online match was played with.
+MatchRules RulesOf(const MatchRecord &record);
 
 } // namespace tarn

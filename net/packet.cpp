@@ -1,6 +1,7 @@
 // packet.cpp -- encoding and the checked decoding of online play's messages
 #include "net/packet.h"
 
+#include "game/rounds.h"
 #include "net/fighter_buttons.h"
 #include "platform/little_endian.h"
 
@@ -53,7 +54,8 @@ bool DecodeInputs(const uint8_t *data, size_t size, InputsMessage &m)
     return true;
 }
 
-// Layout: type, magic, version length, 32 version bytes (NUL padded), data checksum, start frame.
+// Layout: type, magic, version length, 32 version bytes (NUL padded), data checksum, start frame,
+// rounds.
 bool DecodeHello(const uint8_t *data, size_t size, HelloMessage &m)
 {
     if (size != kHelloBytes || std::memcmp(data + 1, kHelloMagic, 4) != 0)
@@ -70,7 +72,8 @@ bool DecodeHello(const uint8_t *data, size_t size, HelloMessage &m)
     m.version[length] = '\0';
     m.dataChecksum = LoadU64(data + 38);
     m.startFrame = LoadU32Le(data + 46);
-    return m.startFrame <= 0xffff;
+    m.rounds = data[50];
+    return m.startFrame <= 0xffff && m.rounds <= kMaxRounds && (m.rounds == 0 || m.rounds % 2 == 1);
 }
 
 } // namespace
@@ -105,6 +108,7 @@ size_t EncodeHello(const HelloMessage &m, uint8_t *out)
     std::memcpy(out + 6, m.version, length);
     StoreU64(out + 38, m.dataChecksum);
     StoreU32(out + 46, m.startFrame);
+    out[50] = m.rounds;
     return kHelloBytes;
 }
 

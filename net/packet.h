@@ -16,7 +16,7 @@ enum class PacketType : uint8_t {
 
 constexpr size_t kMaxInputsPerPacket = 64;
 constexpr size_t kInputsHeaderBytes = 27;
-constexpr size_t kHelloBytes = 50;
+constexpr size_t kHelloBytes = 51;
 constexpr size_t kMaxPacketBytes = kInputsHeaderBytes + kMaxInputsPerPacket;
 constexpr size_t kMaxVersionLength = 32;
 // A checksum of the confirmed state goes with every packet; one is taken every this many frames.
@@ -38,6 +38,7 @@ struct HelloMessage {
     char version[kMaxVersionLength + 1] = {}; // the program's version, NUL-terminated
     uint64_t dataChecksum = 0; // of the data files that shape the match
     uint32_t startFrame = 0; // the host's: the frame the fight begins on
+    uint8_t rounds = 0; // the host's: best of this many rounds (odd, up to 9), 0 for the classic match
 };
 
 struct Packet {

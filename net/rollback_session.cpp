@@ -1,8 +1,6 @@
 // rollback_session.cpp -- prediction, rollback and replay, waiting, and desync detection
 #include "net/rollback_session.h"
 
-#include "game/state_checksum.h"
-
 #include <algorithm>
 
 namespace tarn {
@@ -92,7 +90,7 @@ bool RollbackSession::Simulate(uint32_t frame, bool shown)
     const int local = config.localFighter, remote = 1 - local;
     buttons[local] = localInputs[frame % kRing];
     buttons[remote] = usedRemote[frame % kRing] = RemoteInput(frame);
-    state.inputEnabled = enabled ? 1 : 0;
+    state.fight.inputEnabled = enabled ? 1 : 0;
     if (!enabled)
         buttons[0] = buttons[1] = 0;
     now = frame + 1;
@@ -142,8 +140,8 @@ void RollbackSession::ConfirmFrames()
     // The state before frame k is final once every frame below k is.
     const uint32_t stateUpTo = std::min(remoteKnown, now);
     for (uint32_t k = lastOwnChecksumFrame + kChecksumInterval; k <= stateUpTo; k += kChecksumInterval) {
-        const GameState &at = k == now ? state : states[k % kRing];
-        ownChecksums[(k / kChecksumInterval) % kChecksumsKept] = { k, GameStateChecksum(at) };
+        const MatchState &at = k == now ? state : states[k % kRing];
+        ownChecksums[(k / kChecksumInterval) % kChecksumsKept] = { k, MatchStateChecksum(at) };
         lastOwnChecksumFrame = k;
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/fighter.h"
+#include "game/round_rules.h"
 #include "net/packet.h"
 #include "net/transport.h"
 
@@ -11,13 +12,14 @@
 
 namespace tarn {
 
-// The rules of one frame for the session: the two fighters' buttons in, the state stepped.
+// The rules of one frame for the session: the two fighters' buttons in, the match stepped (the
+// fighters and, with rounds, where the rounds stand: all of it is saved and restored).
 class FrameRules {
 public:
     virtual ~FrameRules() = default;
-    // Plays one frame on `state`. `shown` is false for a replayed frame, which must draw and sound
+    // Plays one frame on `match`. `shown` is false for a replayed frame, which must draw and sound
     // nothing. True when the match ends in this frame.
-    virtual bool Step(GameState &state, const uint8_t buttons[2], bool shown) = 0;
+    virtual bool Step(MatchState &match, const uint8_t buttons[2], bool shown) = 0;
 };
 
 struct SessionConfig {
@@ -65,7 +67,10 @@ public:
     // Tells the peer that this side leaves (reliable).
     void SendQuit();
 
-    const GameState &State() const { return state; }
+    const GameState &State() const { return state.fight; }
+    const MatchState &Match() const { return state; }
+    // True when every input of the frames played so far is known: nothing shown is a prediction.
+    bool Settled() const { return remoteKnown >= now; }
     uint32_t NextFrame() const { return now; }
     uint32_t EndFrame() const { return endFrame; }
     const SessionStats &Stats() const { return stats; }
@@ -94,7 +99,7 @@ private:
     SessionConfig config;
     Transport &transport;
     FrameRules &rules;
-    GameState state;
+    MatchState state;
     uint32_t now = 0; // the next frame to play; `state` is the state before it
     uint32_t localKnown = 0; // local inputs of frames below this exist
     uint32_t remoteKnown = 0; // remote inputs of frames below this have arrived
@@ -111,7 +116,7 @@ private:
     uint8_t localInputs[kRing] = {};
     uint8_t remoteInputs[kRing] = {};
     uint8_t usedRemote[kRing] = {};
-    GameState states[kRing];
+    MatchState states[kRing];
     struct Checksum {
         uint32_t frame = 0;
         uint64_t value = 0;

@@ -41,11 +41,11 @@ public:
         : actions(display, banks)
     {
     }
-    bool Step(GameState &state, const uint8_t buttons[2], bool) override
+    bool Step(MatchState &match, const uint8_t buttons[2], bool) override
     {
         keys.buttons[0] = buttons[0];
         keys.buttons[1] = buttons[1];
-        return StepMatch(state, keys, actions);
+        return StepMatch(match.fight, keys, actions);
     }
 
 private:

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Two headless games play online through the impairing relay on loopback. For each relay setting:
 # both sides end with a knock-out and the same state, both record the same merged inputs, and the
-# recording played again on one machine ends in that state too. Then: Escape on one side ends the
-# match on the other, a silent connection ends both after 5 s, and different data is refused.
+# recording played again on one machine ends in that state too; a best of three (the host's rounds
+# hold for both) likewise. Then: Escape on one side ends the match on the other, a silent
+# connection ends both after 5 s, and different data is refused.
 # Usage: online_match.sh GAME RELAY SCRIPTS_DIR BASE_PORT
 set -eu
 game=$1
@@ -53,6 +54,23 @@ for relay_args in "--seed 1 --delay 5 --jitter 4 --loss 5 --duplicate 5 --reorde
     grep "online:" "$work/match.host" "$work/match.joiner"
     cat "$work/match.relay"
 done
+
+# Best of three: fighter 1 knocks fighter 2 out in the first round and punches out of reach through
+# two drawn rounds. The joiner asks for no rounds; the host's rules hold. Each side leaves once the
+# match is over and its keys have run out.
+play rounds "--seed 5 --delay 5 --jitter 4 --loss 5 --duplicate 5 --reorder 5" \
+    "--rounds 3 --keys $scripts/host.keys --record $work/rounds.rec" "--keys $scripts/joiner.keys"
+"$game" --headless --replay "$work/rounds.rec" >"$work/rounds.replay" 2>&1 || fail "the rounds replay failed"
+rounds="round 1 fighter 1 by knock-out, round 2 draw on time, round 3 draw on time; match fighter 1"
+for side in host joiner replay; do
+    grep -q "$rounds" "$work/rounds.$side" || fail "the $side did not play the best of three: $(tail -n 1 "$work/rounds.$side")"
+done
+host_state=$(summary_state "$work/rounds.host")
+if [ -z "$host_state" ] || [ "$host_state" != "$(summary_state "$work/rounds.joiner")" ] \
+    || [ "$host_state" != "$(summary_state "$work/rounds.replay")" ]; then
+    fail "rounds: the states differ"
+fi
+echo "best of three: both sides and the replay end in state $host_state"
 
 play escape "--seed 3 --delay 5" "" "--keys $scripts/../e2e/escape.keys"
 grep -q "the other player left" "$work/escape.host" || fail "Escape on the joiner did not end the host's match"

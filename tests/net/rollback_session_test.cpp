@@ -1,5 +1,6 @@
 // rollback_session_test.cpp -- two sessions over an impaired in-memory link play one match
 #include "game/match_frame.h"
+#include "game/round_rules.h"
 #include "game/state_checksum.h"
 #include "net/fighter_buttons.h"
 #include "net/memory_transport.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -21,14 +23,19 @@ public:
         : reach(reach)
     {
     }
-    bool Step(GameState &state, const uint8_t buttons[2], bool shown) override
+    bool Step(MatchState &match, const uint8_t buttons[2], bool shown) override
     {
         keys.buttons[0] = buttons[0];
         keys.buttons[1] = buttons[1];
         (shown ? shownFrames : replayedFrames)++;
-        return StepMatch(state, keys, *this);
+        if (rounds.rounded) {
+            StepRounds(match, keys, *this, rounds);
+            return false;
+        }
+        return StepMatch(match.fight, keys, *this);
     }
     uint64_t shownFrames = 0, replayedFrames = 0, effectsInReplay = 0;
+    MatchRules rounds; // the classic match unless rounded
 
 private:
     void DrawSprite(int, int32_t, int32_t, int32_t) override { }
@@ -54,18 +61,21 @@ uint8_t ScriptedButtons(int fighter, uint32_t frame)
 }
 
 // The match as one machine plays it from the merged inputs.
-GameState LocalReplay(const std::vector<std::array<uint8_t, 2>> &inputs, int32_t reach = 60)
+MatchState LocalMatch(const std::vector<std::array<uint8_t, 2>> &inputs, const MatchRules &rounds = {})
 {
-    TestRules rules(reach);
-    GameState state;
+    TestRules rules;
+    rules.rounds = rounds;
+    MatchState match;
     for (uint32_t frame = 0; frame < inputs.size(); ++frame) {
-        state.inputEnabled = frame >= kStart ? 1 : 0;
+        match.fight.inputEnabled = frame >= kStart ? 1 : 0;
         const uint8_t none[2] = { 0, 0 };
-        if (rules.Step(state, frame >= kStart ? inputs[frame].data() : none, false))
+        if (rules.Step(match, frame >= kStart ? inputs[frame].data() : none, false))
             break;
     }
-    return state;
+    return match;
 }
+
+GameState LocalReplay(const std::vector<std::array<uint8_t, 2>> &inputs) { return LocalMatch(inputs).fight; }
 
 struct Side {
     TestRules rules;
@@ -143,6 +153,33 @@ TEST(RollbackSession, ImpairedLinksPlayTheMatchThatOneMachinePlays)
             EXPECT_EQ(stats.malformed + stats.oversized + stats.outOfWindow, 0u) << c.what;
         }
     }
+}
+
+// With rounds the whole match is in the state the session restores: the clock, the rounds won,
+// the end of the match and the rematch that fighter 1's next punch asks for. A piece left out of
+// it would make the replayed frames differ from the first ones, and the sides' checksums with them.
+TEST(RollbackSession, RoundsAndARematchSurviveRollbacks)
+{
+    MatchRules rounds;
+    rounds.rounded = true;
+    rounds.rounds = 3;
+    MemoryLink link({ 1, 5, 10, 10, 7 });
+    Side host(0, link[0], 1), joiner(1, link[1], 1);
+    host.rules.rounds = joiner.rules.rounds = rounds;
+    // Fighter 1 knocks fighter 2 out, then punches out of reach through two drawn rounds: the
+    // match is over after three rounds, and a punch after it starts the next one.
+    Play(link, host, joiner, 3 * kRoundFrames + 1500);
+    EXPECT_EQ(host.last, SessionEvent::Advanced);
+    EXPECT_EQ(joiner.last, SessionEvent::Advanced);
+    EXPECT_GT(host.session.Stats().rollbacks + joiner.session.Stats().rollbacks, 0u);
+    const size_t common = std::min(host.confirmed.size(), joiner.confirmed.size());
+    ASSERT_TRUE(std::equal(
+        host.confirmed.begin(), host.confirmed.begin() + static_cast<long>(common), joiner.confirmed.begin()));
+    // The sides checked each other's confirmed states every 30 frames on the way (a difference
+    // would have ended the match), and one machine playing their inputs reaches the rematch too.
+    EXPECT_EQ(LocalMatch(host.confirmed, rounds).progress.matchNumber, 1);
+    EXPECT_EQ(host.session.Match().progress.matchNumber, 1);
+    EXPECT_EQ(joiner.session.Match().progress.matchNumber, 1);
 }
 
 TEST(RollbackSession, TheSidesStayWithinAFrameOrTwoOfEachOther)

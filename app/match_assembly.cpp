@@ -1,0 +1,181 @@
+// match_assembly.cpp -- turning a match set-up into the shell's key routing, rules and driver
+#include "app/match_assembly.h"
+
+#include "net/data_checksum.h"
+#if TARN_WITH_ONLINE
+#include "net/enet_transport.h"
+#endif
+
+#include <cstdio>
+#include <filesystem>
+
+namespace tarn {
+
+namespace {
+
+#if TARN_WITH_ONLINE
+// The intro of an online match lasts this many frames on both machines (the local game waits for
+// the music instead, whose timing two machines need not share).
+constexpr uint32_t kOnlineStartFrame = 90;
+constexpr uint32_t kHostWaitMs = 120000;
+constexpr uint32_t kConnectWaitMs = 10000;
+#endif
+
+} // namespace
+
+MatchAssembly::MatchAssembly() = default;
+MatchAssembly::~MatchAssembly() = default;
+
+bool MatchAssembly::ConnectOnline(const MatchSetup &setup, Shell &shell, const std::string &dataDir, std::string &error)
+{
+    if (!setup.replayFile.empty() && IsMatchRecord(setup.replayFile)) {
+        MatchRecord record;
+        if (!LoadMatchRecord(setup.replayFile, record, error))
+            return false;
+        shell.rules = RulesOf(record);
+        shell.driver = &onlineReplay.emplace(std::move(record));
+        return true;
+    }
+    if (!setup.Online())
+        return true;
+#if TARN_WITH_ONLINE
+    transport = std::make_unique<EnetTransport>();
+    const bool hosting = setup.link == Link::Host;
+    HelloMessage mine;
+    std::snprintf(mine.version, sizeof mine.version, "%s", TARN_VERSION);
+    mine.dataChecksum = DataChecksum(dataDir);
+    mine.startFrame = kOnlineStartFrame;
+    mine.rounds = static_cast<uint8_t>(setup.rules.rounded ? setup.rules.rounds : 0);
+    if (hosting) {
+        const uint16_t port = setup.port ? setup.port : kDefaultPort;
+        std::fprintf(stderr, "tarnholme: waiting for an opponent on UDP port %u\n", port);
+        if (!transport->Host(port, setup.hostAddress, kHostWaitMs, error))
+            return false;
+    } else {
+        std::string host;
+        uint16_t port = 0;
+        if (!ParseHostAndPort(setup.joinAddress, host, port, error)
+            || !transport->Join(host, port, kConnectWaitMs, error))
+            return false;
+    }
+    HelloMessage theirs;
+    if (!transport->Handshake(mine, theirs, kConnectWaitMs, error)) {
+        transport->Disconnect(500);
+        return false;
+    }
+    // The host's start frame and rules hold for both machines.
+    const HelloMessage &agreed = hosting ? mine : theirs;
+    shell.rules = MatchRules {};
+    shell.rules.rounded = agreed.rounds != 0;
+    shell.rules.rounds = agreed.rounds != 0 ? agreed.rounds : 1;
+    SessionConfig config;
+    config.localFighter = hosting ? 0 : 1;
+    config.inputDelay = setup.inputDelay;
+    config.startFrame = agreed.startFrame;
+    online.emplace(*transport, config, shell.rules, setup.headless && setup.realTime);
+    if (!setup.recordFile.empty() && !online->Record(setup.recordFile, TARN_VERSION, mine.dataChecksum, error))
+        return false;
+    std::fprintf(stderr, "tarnholme: connected; you are fighter %d%s\n", config.localFighter + 1,
+        shell.rules.rounded ? (", best of " + std::to_string(shell.rules.rounds) + " rounds").c_str() : "");
+    shell.driver = &*online;
+    return true;
+#else
+    // A build without a network transport (the browser's) still replays online recordings.
+    (void)shell;
+    (void)dataDir;
+    error = "this build has no online play";
+    return false;
+#endif
+}
+
+bool MatchAssembly::RouteKeys(
+    const MatchSetup &given, Shell &shell, Game &game, const std::string &dataDir, std::string &error)
+{
+    // Online play and online recordings drive the match themselves: the driver reads the keyboard
+    // and writes its own recording.
+    if (shell.driver)
+        return true;
+    MatchSetup setup = given;
+    const std::string replayFile = setup.demo ? DataFilePath(dataDir, kDemoFile) : setup.replayFile;
+    const bool replaying = !replayFile.empty(), recording = !setup.recordFile.empty();
+    if (replaying && !replay.Load(replayFile, error))
+        return false;
+    if (replaying && replay.hasMatch)
+        ApplyRecordedMatch(setup, replay.match);
+    shell.rules = setup.rules;
+    const RecordedMatch recorded = Recorded(setup);
+    if (recording && !recorder.Create(setup.recordFile, error, setup.rules.rounded ? &recorded : nullptr))
+        return false;
+    for (int f = 0; f < 2; ++f) {
+        computerSettings.plays[f] = setup.control[f] == Control::Computer;
+        computerSettings.level[f] = setup.level[f];
+    }
+    computerSettings.seed = setup.seed;
+    const bool playing = setup.AnyComputer(), attract = setup.rules.attract;
+    if (!replaying && !recording && !playing && !attract)
+        return true;
+    shell.keyWrapper = [this, &shell, &game, replaying, recording, playing, attract, demoPlays = setup.demo](
+                           KeyInput &keyboard) -> KeyInput & {
+        KeyInput *source = &keyboard;
+        if (attract)
+            source = &attractKeys.emplace(keyboard);
+        else if (demoPlays)
+            source = &demo.emplace(replay, keyboard);
+        else if (replaying)
+            source = &replay;
+        if (playing) {
+            // The computer presses its fighter's keys as the player's settings name them.
+            computerSettings.keys = shell.fighterKeys;
+            source = &computer.emplace(*source, game.state, game.progress, computerSettings);
+        }
+        if (!recording)
+            return *source;
+        recorder.Attach(*source);
+        return recorder;
+    };
+    return true;
+}
+
+// A replay plays the recorded match: its keys already hold the computer's presses, so the
+// computer does not play again.
+void MatchAssembly::ApplyRecordedMatch(MatchSetup &setup, const RecordedMatch &match) const
+{
+    setup.rules.rounded = true;
+    setup.rules.rounds = match.rounds;
+    setup.rules.attract = match.attract;
+    setup.rules.singleMatch = match.attract && setup.headless;
+    for (int f = 0; f < 2; ++f) {
+        setup.rules.computer[f] = match.computer[f];
+        setup.control[f] = Control::Recording;
+        setup.level[f] = match.level[f];
+    }
+    setup.seed = match.seed;
+}
+
+RecordedMatch MatchAssembly::Recorded(const MatchSetup &setup) const
+{
+    RecordedMatch match;
+    match.rounds = setup.rules.rounds;
+    match.attract = setup.rules.attract;
+    for (int f = 0; f < 2; ++f) {
+        match.computer[f] = setup.rules.computer[f];
+        match.level[f] = setup.level[f];
+    }
+    match.seed = setup.seed;
+    return match;
+}
+
+bool MatchAssembly::Finish(std::string &error)
+{
+    if (!recorder.Finish(error))
+        return false;
+    if (!online)
+        return true;
+    std::fprintf(stderr, "tarnholme: %s\n", online->Figures().c_str());
+#if TARN_WITH_ONLINE
+    transport->Disconnect(1000);
+#endif
+    return online->Finish(error);
+}
+
+} // namespace tarn

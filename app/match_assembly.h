@@ -1,0 +1,55 @@
+// match_assembly.h -- a match set-up made real: the keys each fighter reads (keyboard, computer,
+// recording), the recording written, and for online play the connection and its driver
+#pragma once
+
+#include "app/key_recording.h"
+#include "app/match_setup.h"
+#include "app/shell.h"
+#include "game/computer_player.h"
+#include "net/online_match.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tarn {
+
+class EnetTransport;
+
+// What the match is built from; lives as long as the shell runs it.
+class MatchAssembly {
+public:
+    MatchAssembly();
+    ~MatchAssembly();
+
+    // Online play: connects, greets the other machine and makes the driver; an online recording
+    // given to --replay becomes the driver that plays it. False with `error` (the program exits
+    // with 1) when the connection or the greeting fails or the recording cannot be read.
+    bool ConnectOnline(const MatchSetup &setup, Shell &shell, const std::string &dataDir, std::string &error);
+    // The keys and rules of the match: the recording or demo played, the computer at its fighters'
+    // keys, the recording written; all handed to the shell. False with `error` (exit 2) when a
+    // recording cannot be read or made.
+    bool RouteKeys(const MatchSetup &setup, Shell &shell, Game &game, const std::string &dataDir, std::string &error);
+    // After the match: the recordings are closed and the connection too; false when a recording
+    // was lost.
+    bool Finish(std::string &error);
+
+    // The online match being played, if any (its figures and how it ended).
+    const OnlineMatch *Online() const { return online ? &*online : nullptr; }
+
+private:
+    void ApplyRecordedMatch(MatchSetup &setup, const RecordedMatch &match) const;
+    RecordedMatch Recorded(const MatchSetup &setup) const;
+
+    KeyReplay replay;
+    KeyRecorder recorder;
+    std::optional<ReplayWithEscape> demo;
+    std::optional<AnyKeyEndsAttract> attractKeys;
+    std::optional<ComputerPlayer> computer;
+    ComputerSettings computerSettings;
+    std::unique_ptr<EnetTransport> transport; // online play over ENet (not in the browser build)
+    std::optional<OnlineMatch> online;
+    std::optional<OnlineReplay> onlineReplay;
+};
+
+} // namespace tarn

@@ -1,0 +1,102 @@
+// match_setup.cpp -- the match the command line asks for, and the combinations refused
+#include "app/match_setup.h"
+
+namespace tarn {
+
+bool CheckMatchOptions(const Options &options, std::string &error)
+{
+    const int keySources = !options.keysFile.empty() + !options.replayFile.empty() + options.demo;
+    // Each refusal: the combination, and the line that says why.
+    const std::pair<bool, const char *> refusals[] = {
+        { keySources > 1, "only one of --keys, --replay and --demo can be given" },
+        { options.host && !options.join.empty(), "--host and --join cannot be given together" },
+        { options.Online() && (!options.replayFile.empty() || options.demo),
+            "online play cannot replay a recording or the demo" },
+        // A recording holds its match's settings and the computer's keys; it plays back as recorded.
+        { !options.replayFile.empty() && (options.AnyComputer() || options.seedGiven || options.rounds != 0),
+            "--replay plays the recorded match; --cpu, --seed and --rounds cannot be given with it" },
+        // Each machine of an online match runs the same rules from both players' keys; a computer on
+        // one of them would be a third player the other cannot see.
+        { options.Online() && options.AnyComputer(),
+            "the computer cannot play online: --cpu cannot be given with "
+            "--host or --join" },
+    };
+    for (const auto &[refused, why] : refusals) {
+        if (refused) {
+            error = why;
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// The rules the options ask for: rounds when the computer plays, when more than one round is
+// asked for, and in attract mode (the computer against itself); otherwise the classic match.
+// Online, --rounds N plays rounds (one round too, with its clock); without it, the classic match.
+MatchRules RulesFor(const Options &options, const MatchSetup &setup, bool attract)
+{
+    MatchRules rules;
+    const bool anyComputer = setup.AnyComputer();
+    rules.rounded = anyComputer || options.rounds > 1 || (options.Online() && options.rounds != 0);
+    rules.rounds = options.rounds != 0 ? options.rounds : anyComputer ? 3 : 1;
+    for (int f = 0; f < 2; ++f)
+        rules.computer[f] = setup.control[f] == Control::Computer;
+    rules.attract = attract;
+    rules.singleMatch = attract && options.headless;
+    return rules;
+}
+
+} // namespace
+
+bool MatchFromOptions(
+    const Options &options, bool demoRecorded, uint64_t clockSeed, MatchSetup &setup, std::string &error)
+{
+    if (!CheckMatchOptions(options, error))
+        return false;
+    setup = MatchSetup {};
+    setup.headless = options.headless;
+    // The demo is the computer against itself when asked for, or when there is no recording.
+    const bool attract = options.demo && ((options.computer[0] && options.computer[1]) || !demoRecorded);
+    setup.demo = options.demo && !attract;
+    setup.replayFile = options.replayFile;
+    setup.recordFile = options.recordFile;
+    const bool recorded = setup.demo || !setup.replayFile.empty();
+    if (options.Online()) {
+        setup.link = options.host ? Link::Host : Link::Join;
+        setup.hostAddress = options.hostAddress;
+        setup.port = options.hostPort;
+        setup.joinAddress = options.join;
+        setup.inputDelay = options.inputDelay;
+        setup.realTime = options.realTime;
+    }
+    for (int f = 0; f < 2; ++f) {
+        const bool local = !options.Online() || (f == 0) == options.host;
+        setup.control[f] = options.computer[f] || attract ? Control::Computer
+            : !local                                      ? Control::Network
+            : recorded                                    ? Control::Recording
+                                                          : Control::Keys;
+        setup.level[f] = options.level[f];
+    }
+    setup.seed = options.seedGiven ? options.seed : options.headless ? 1 : clockSeed;
+    setup.rules = RulesFor(options, setup, attract);
+    return true;
+}
+
+const char *ControlName(Control control)
+{
+    switch (control) {
+    case Control::Keys:
+        return "keys";
+    case Control::Computer:
+        return "computer";
+    case Control::Recording:
+        return "recording";
+    case Control::Network:
+        return "network";
+    }
+    return "?";
+}
+
+} // namespace tarn
