@@ -1,4 +1,4 @@
-// screenshot.mjs -- a picture of the page playing the demo, for the README: node screenshot.mjs OUT.png
+// screenshot.mjs -- a picture of the page playing the demo, for docs/playing.md: node screenshot.mjs OUT.png
 // Needs build/web/ (scripts/web.sh). Prints what the page showed and played in the time it ran.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
