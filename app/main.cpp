@@ -1,4 +1,5 @@
 // main.cpp -- the tarnholme program: options, the chosen backend, and the shell
+#include "app/exit_codes.h"
 #include "app/headless_run.h"
 #include "app/key_recording.h"
 #include "app/options.h"
@@ -7,6 +8,7 @@
 #include "platform/executable_path.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/standard_output.h"
 #if TARN_WITH_SDL
 #include "platform/sdl/sdl_platform.h"
 #endif
@@ -21,6 +23,7 @@
 #if TARN_WITH_ONLINE
 #include "net/enet_transport.h"
 #endif
+#include "net/host_address.h"
 #include "net/online_match.h"
 
 #include <cstdio>
@@ -190,6 +193,17 @@ constexpr uint32_t kHostWaitMs = 120000;
 constexpr uint32_t kConnectWaitMs = 10000;
 #endif
 
+// The addresses of --join and --host are checked with the rest of the command line, before
+// anything starts.
+bool CheckOnlineAddresses(const tarn::Options &options, std::string &error)
+{
+    std::string host;
+    uint16_t port = 0;
+    if (!options.join.empty())
+        return tarn::ParseHostAndPort(options.join, host, port, error);
+    return !options.host || options.hostAddress.empty() || tarn::CheckHostAddress(options.hostAddress, "--host", error);
+}
+
 // Online play: the connection, the handshake, and the driver that plays the match's frames.
 struct OnlineRouting {
 #if TARN_WITH_ONLINE
@@ -197,6 +211,8 @@ struct OnlineRouting {
 #endif
     std::optional<tarn::OnlineMatch> match;
     std::optional<tarn::OnlineReplay> recorded;
+    // The exit status when Set fails: whose fault it was.
+    int failure = tarn::kExitLocalError;
 
     bool Set(tarn::Shell &shell, const tarn::Options &options, const std::string &dataDir, std::string &error)
     {
@@ -218,18 +234,18 @@ struct OnlineRouting {
             const uint16_t port = options.hostPort ? options.hostPort : tarn::kDefaultPort;
             std::fprintf(stderr, "tarnholme: waiting for an opponent on UDP port %u\n", port);
             if (!transport.Host(port, options.hostAddress, kHostWaitMs, error))
-                return false;
+                return Failed();
         } else {
             std::string host;
             uint16_t port = 0;
             if (!tarn::ParseHostAndPort(options.join, host, port, error)
                 || !transport.Join(host, port, kConnectWaitMs, error))
-                return false;
+                return Failed();
         }
         tarn::HelloMessage theirs;
         if (!transport.Handshake(mine, theirs, kConnectWaitMs, error)) {
             transport.Disconnect(500);
-            return false;
+            return Failed();
         }
         tarn::SessionConfig config;
         config.localFighter = options.host ? 0 : 1;
@@ -249,6 +265,25 @@ struct OnlineRouting {
 #endif
     }
 
+#if TARN_WITH_ONLINE
+    bool Failed()
+    {
+        const tarn::ConnectFailure why = transport.Failure();
+        failure = why == tarn::ConnectFailure::Network ? tarn::kExitNetwork
+            : why == tarn::ConnectFailure::Refused     ? tarn::kExitRefused
+                                                       : tarn::kExitLocalError;
+        return false;
+    }
+#endif
+
+    // The exit status of a match that ran: the network's ending, or the shell's status.
+    int MatchStatus(int shellStatus) const
+    {
+        if (shellStatus != tarn::kExitOk || !match)
+            return shellStatus;
+        return tarn::EndedByNetwork(match->Ended()) ? tarn::kExitNetwork : tarn::kExitOk;
+    }
+
     // After the match: the recording is closed and the connection too; false when the recording
     // was lost.
     bool Finish(std::string &error)
@@ -263,23 +298,22 @@ struct OnlineRouting {
     }
 };
 
-} // namespace
-
-int main(int argc, char **argv)
+int Run(int argc, char **argv)
 {
     tarn::Options options;
     std::string error;
-    if (!tarn::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    if (!tarn::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)
+        || !CheckOnlineAddresses(options, error)) {
         std::fprintf(stderr, "tarnholme: %s (try 'tarnholme --help')\n", error.c_str());
-        return 2;
+        return tarn::kExitBadCommandLine;
     }
     if (options.help) {
         std::fputs(tarn::UsageText(), stdout);
-        return 0;
+        return tarn::kExitOk;
     }
     if (options.version) {
         std::printf("tarnholme %s\n", TARN_VERSION);
-        return 0;
+        return tarn::kExitOk;
     }
     const std::string settingsPath = SettingsPath(options);
     tarn::Settings settings;
@@ -293,7 +327,7 @@ int main(int argc, char **argv)
     std::unique_ptr<tarn::Platform> platform = MakePlatform(options, settings, error);
     if (!platform) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
-        return 2;
+        return tarn::kExitBadCommandLine;
     }
     tarn::Game game;
     // An installed program reads the data installed beside it; one run from its build folder reads
@@ -314,7 +348,7 @@ int main(int argc, char **argv)
     OnlineRouting online;
     if (!online.Set(shell, options, dataDir, error)) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
-        return 1;
+        return online.failure;
     }
     tarn::Options keyOptions = options;
     if (shell.driver) {
@@ -324,7 +358,7 @@ int main(int argc, char **argv)
     KeyRouting routing;
     if (!routing.Set(shell, game, keyOptions, dataDir, error)) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
-        return 2;
+        return tarn::kExitBadCommandLine;
     }
 #if TARN_WITH_WEB
     std::unique_ptr<tarn::WebPresenter> pageScreen;
@@ -335,14 +369,14 @@ int main(int argc, char **argv)
         headlessRun->game = &game;
         if (!headlessRun->Start(shell.stopRequested, error)) {
             std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
-            return 1;
+            return tarn::kExitLocalError;
         }
 #if TARN_WITH_WEB
         // The page shows a virtual-time run as it goes.
         pageScreen = tarn::ShowOnPage(static_cast<tarn::HeadlessPlatform &>(*platform).presenter);
 #endif
     }
-    int result = shell.Run();
+    int result = online.MatchStatus(shell.Run());
     // What the player changed while playing (F11, the volume keys) is kept for the next start.
     if (!settingsPath.empty() && !options.headless) {
         tarn::Settings played = settings;
@@ -355,13 +389,18 @@ int main(int argc, char **argv)
     // reason, and the run fails.
     if (!routing.recorder.Finish(error) || !online.Finish(error)) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
-        result = result == 0 ? 1 : result;
+        result = result == tarn::kExitOk ? tarn::kExitLocalError : result;
     }
     if (!headlessRun)
         return result;
     if (!headlessRun->Finish())
-        result = result == 0 ? 1 : result;
+        result = result == tarn::kExitOk ? tarn::kExitLocalError : result;
     const auto &headless = static_cast<tarn::HeadlessPlatform &>(*platform);
     std::fprintf(stderr, "tarnholme: %s\n", tarn::HeadlessRun::Summary(game, headless.presenter.FrameCount()).c_str());
     return result;
 }
+
+} // namespace
+
+// Standard output (--help, --version) is checked as the files are.
+int main(int argc, char **argv) { return tarn::FinishStandardOutput("tarnholme", Run(argc, argv)); }
