@@ -4,11 +4,11 @@
 #include "app/key_names.h"
 #include "app/options.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <system_error>
 
@@ -166,6 +166,12 @@ enum class ReadResult { Read, Failed, TooLarge };
 // Reads at most kMaxSettingsBytes; `reason` says why it could not.
 ReadResult ReadSettingsBytes(const std::string &path, std::string &text, std::string &reason)
 {
+    // A pipe would hold the game up until something wrote to it, and a folder cannot be read.
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        reason = ec ? ec.message() : "it is not a file";
+        return ReadResult::Failed;
+    }
     errno = 0;
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
@@ -328,8 +334,8 @@ void LoadSettingsFile(const std::string &path, Settings &settings, std::vector<s
     for (size_t i = 0; i < problems.size() && i < kShownProblems; ++i)
         messages.push_back(shownPath + " " + problems[i]);
     if (problems.size() > kShownProblems)
-        messages.push_back(shownPath + ": " + std::to_string(problems.size() - kShownProblems)
-            + " more lines like these; their defaults are used");
+        messages.push_back(
+            shownPath + ": " + std::to_string(problems.size() - kShownProblems) + " more lines like these");
 }
 
 std::string UpdateSettingsText(std::string_view text, const std::vector<std::pair<std::string, std::string>> &values)

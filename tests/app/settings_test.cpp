@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -346,6 +347,22 @@ TEST_F(SettingsFiles, AFileTooLargeForSettingsIsRefusedInOneLine)
         << error;
 }
 
+// A folder or a pipe where the file should be is named as such, and never waited on.
+TEST_F(SettingsFiles, SomethingElseThanAFileIsNotRead)
+{
+    fs::create_directories(dir / "settings.ini");
+    const std::string fifo = (dir / "fifo.ini").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string &path : { (dir / "settings.ini").string(), fifo }) {
+        Settings settings;
+        std::vector<std::string> messages;
+        LoadSettingsFile(path, settings, messages);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(
+            messages[0], "cannot read settings '" + path + "': it is not a file; playing with the default settings");
+    }
+}
+
 TEST_F(SettingsFiles, ManyBadLinesGiveAHandfulOfLinesAndACount)
 {
     fs::create_directories(dir);
@@ -360,7 +377,7 @@ TEST_F(SettingsFiles, ManyBadLinesGiveAHandfulOfLinesAndACount)
     LoadSettingsFile(path.string(), settings, messages);
     ASSERT_EQ(messages.size(), 6u);
     EXPECT_EQ(messages[4], path.string() + " line 5: not a 'setting = value' line; the default is used");
-    EXPECT_EQ(messages[5], path.string() + ": 995 more lines like these; their defaults are used");
+    EXPECT_EQ(messages[5], path.string() + ": 995 more lines like these");
 }
 
 // Every way a write can fail names the settings file and the system's reason, and a change made in
