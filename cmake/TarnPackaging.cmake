@@ -96,6 +96,7 @@ foreach(target tarnholme xmplay sprtool xmplay_sdl game_data game_icons man_page
 endforeach()
 
 set(CPACK_GENERATOR DEB)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/TarnDebianLayout.cmake)
 set(CPACK_PACKAGE_NAME tarnholme)
 set(CPACK_PACKAGE_VENDOR "the tarnholme developers")
 set(CPACK_PACKAGE_CONTACT "${TARN_PACKAGE_MAINTAINER}")
