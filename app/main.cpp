@@ -1,4 +1,5 @@
 // main.cpp -- the tarnholme program: options, the chosen backend, and the shell
+#include "app/exit_codes.h"
 #include "app/headless_run.h"
 #include "app/match_assembly.h"
 #include "app/options.h"
@@ -7,6 +8,7 @@
 #include "platform/executable_path.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/standard_output.h"
 #if TARN_WITH_SDL
 #include "platform/sdl/sdl_platform.h"
 #endif
@@ -16,6 +18,7 @@
 #endif
 
 #include "engine/music/sound_calls.h"
+#include "net/host_address.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,23 +72,33 @@ std::string SettingsPath(const tarn::Options &options)
     return tarn::DefaultSettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
-} // namespace
+// The addresses of --join and --host are checked with the rest of the command line, before
+// anything starts.
+bool CheckOnlineAddresses(const tarn::Options &options, std::string &error)
+{
+    std::string host;
+    uint16_t port = 0;
+    if (!options.join.empty())
+        return tarn::ParseHostAndPort(options.join, host, port, error);
+    return !options.host || options.hostAddress.empty() || tarn::CheckHostAddress(options.hostAddress, "--host", error);
+}
 
-int main(int argc, char **argv)
+int Run(int argc, char **argv)
 {
     tarn::Options options;
     std::string error;
-    if (!tarn::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    if (!tarn::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)
+        || !CheckOnlineAddresses(options, error)) {
         std::fprintf(stderr, "tarnholme: %s (try 'tarnholme --help')\n", error.c_str());
-        return 2;
+        return tarn::kExitBadCommandLine;
     }
     if (options.help) {
         std::fputs(tarn::UsageText(), stdout);
-        return 0;
+        return tarn::kExitOk;
     }
     if (options.version) {
         std::printf("tarnholme %s\n", TARN_VERSION);
-        return 0;
+        return tarn::kExitOk;
     }
     const std::string settingsPath = SettingsPath(options);
     tarn::Settings settings;
@@ -99,7 +112,7 @@ int main(int argc, char **argv)
     std::unique_ptr<tarn::Platform> platform = MakePlatform(options, settings, error);
     if (!platform) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
-        return 2;
+        return tarn::kExitBadCommandLine;
     }
     tarn::Game game;
     // An installed program reads the data installed beside it; one run from its build folder reads
@@ -122,16 +135,16 @@ int main(int argc, char **argv)
     const bool demoRecorded = std::filesystem::is_regular_file(tarn::DataFilePath(dataDir, tarn::kDemoFile), ec);
     if (!tarn::MatchFromOptions(options, demoRecorded, static_cast<uint64_t>(std::time(nullptr)), setup, error)) {
         std::fprintf(stderr, "tarnholme: %s (try 'tarnholme --help')\n", error.c_str());
-        return 2;
+        return tarn::kExitBadCommandLine;
     }
     tarn::MatchAssembly match;
     if (!match.ConnectOnline(setup, shell, dataDir, error)) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
-        return 1;
+        return match.ConnectFailureStatus();
     }
     if (!match.RouteKeys(setup, shell, game, dataDir, error)) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
-        return 2;
+        return tarn::kExitBadCommandLine;
     }
 #if TARN_WITH_WEB
     std::unique_ptr<tarn::WebPresenter> pageScreen;
@@ -142,14 +155,14 @@ int main(int argc, char **argv)
         headlessRun->game = &game;
         if (!headlessRun->Start(shell.stopRequested, error)) {
             std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
-            return 1;
+            return tarn::kExitLocalError;
         }
 #if TARN_WITH_WEB
         // The page shows a virtual-time run as it goes.
         pageScreen = tarn::ShowOnPage(static_cast<tarn::HeadlessPlatform &>(*platform).presenter);
 #endif
     }
-    int result = shell.Run();
+    int result = match.MatchStatus(shell.Run());
     // What the player changed while playing (F11, the volume keys) is kept for the next start.
     if (!settingsPath.empty() && !options.headless) {
         tarn::Settings played = settings;
@@ -162,13 +175,18 @@ int main(int argc, char **argv)
     // reason, and the run fails.
     if (!match.Finish(error)) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
-        result = result == 0 ? 1 : result;
+        result = result == tarn::kExitOk ? tarn::kExitLocalError : result;
     }
     if (!headlessRun)
         return result;
     if (!headlessRun->Finish())
-        result = result == 0 ? 1 : result;
+        result = result == tarn::kExitOk ? tarn::kExitLocalError : result;
     const auto &headless = static_cast<tarn::HeadlessPlatform &>(*platform);
     std::fprintf(stderr, "tarnholme: %s\n", tarn::HeadlessRun::Summary(game, headless.presenter.FrameCount()).c_str());
     return result;
 }
+
+} // namespace
+
+// Standard output (--help, --version) is checked as the files are.
+int main(int argc, char **argv) { return tarn::FinishStandardOutput("tarnholme", Run(argc, argv)); }

@@ -1,7 +1,9 @@
 // match_assembly.cpp -- turning a match set-up into the shell's key routing, rules and driver
 #include "app/match_assembly.h"
 
+#include "app/exit_codes.h"
 #include "net/data_checksum.h"
+#include "net/host_address.h"
 #if TARN_WITH_ONLINE
 #include "net/enet_transport.h"
 #endif
@@ -163,6 +165,26 @@ RecordedMatch MatchAssembly::Recorded(const MatchSetup &setup) const
     }
     match.seed = setup.seed;
     return match;
+}
+
+int MatchAssembly::ConnectFailureStatus() const
+{
+#if TARN_WITH_ONLINE
+    if (transport) {
+        const ConnectFailure why = transport->Failure();
+        return why == ConnectFailure::Network ? kExitNetwork
+            : why == ConnectFailure::Refused  ? kExitRefused
+                                              : kExitLocalError;
+    }
+#endif
+    return kExitLocalError;
+}
+
+int MatchAssembly::MatchStatus(int shellStatus) const
+{
+    if (shellStatus != kExitOk || !online)
+        return shellStatus;
+    return EndedByNetwork(online->Ended()) ? kExitNetwork : kExitOk;
 }
 
 bool MatchAssembly::Finish(std::string &error)

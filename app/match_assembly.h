@@ -34,6 +34,13 @@ public:
     // was lost.
     bool Finish(std::string &error);
 
+    // The exit status after ConnectOnline failed: whose fault it was (this machine, the network,
+    // or a refusal between the two games).
+    int ConnectFailureStatus() const;
+    // The exit status of a match that ran: the network's ending of an online match, or the
+    // shell's status.
+    int MatchStatus(int shellStatus) const;
+
     // The online match being played, if any (its figures and how it ended).
     const OnlineMatch *Online() const { return online ? &*online : nullptr; }
 

@@ -28,8 +28,9 @@ constexpr int32_t kMaxScale = 16;
 // empty when neither variable is set.
 std::string DefaultSettingsPath(const char *xdgConfigHome, const char *home);
 
-// Reads settings text over `settings`. A line that cannot be read leaves its setting as it was and
-// adds "line N: reason" to `problems`.
+// Reads settings text over `settings` (a UTF-8 byte-order mark at its start is skipped). A line that
+// cannot be read leaves its setting as it was and adds "line N: reason; the default is used" to
+// `problems`; a key given to two actions is named with both. Bytes from the text are shown escaped.
 void ParseSettings(std::string_view text, Settings &settings, std::vector<std::string> &problems);
 
 // The file a first start writes: every setting with its value and a comment saying what it takes.
@@ -37,7 +38,8 @@ std::string SettingsText(const Settings &settings);
 
 // Reads the settings file at `path` over `settings`; a missing file is written with
 // SettingsText(settings) first, quietly. Every line in `messages` is one for the player (a line not
-// read and why, a file that could not be read or written); the settings always stay usable.
+// read and why, then only a count after the first few; a file that could not be read or written,
+// with the system's reason; a file too large to be settings); the settings always stay usable.
 void LoadSettingsFile(const std::string &path, Settings &settings, std::vector<std::string> &messages);
 
 // `text` with the value of each `key` replaced (or, for a key not in it, appended); every other
@@ -46,7 +48,7 @@ std::string UpdateSettingsText(std::string_view text, const std::vector<std::pai
 
 // Writes those of the values the player changes while the game runs (the music volume and the
 // screen) that differ between `before` and `after` into the file at `path`, leaving the rest of it
-// alone; false with `error` set when it cannot.
+// alone; false with `error` set when it cannot (the reason, and which change is lost).
 bool SaveChangedSettings(const std::string &path, const Settings &before, const Settings &after, std::string &error);
 
 // The command line wins over the file.

@@ -105,13 +105,20 @@ void Game::ReportStartUp(const GameContext &context) const
         const SpriteBank &bank = banks[f];
         if (bank.error != SpriteBankError::None)
             std::fprintf(stderr, "tarnholme: %s: %s\n", kBankFiles[f], DescribeSpriteBankError(bank.error));
-        for (uint32_t slot = 0; slot < bank.pictureCount; ++slot)
-            if (bank.pictureErrors[slot] != PictureError::None)
+        // The first picture that was refused says why; the others are only counted.
+        uint32_t refusedPictures = 0;
+        for (uint32_t slot = 0; slot < bank.pictureCount; ++slot) {
+            if (bank.pictureErrors[slot] == PictureError::None)
+                continue;
+            if (refusedPictures++ == 0)
                 std::fprintf(stderr, "tarnholme: %s: picture %u: %s\n", kBankFiles[f], slot,
                     DescribePictureError(bank.pictureErrors[slot]));
+        }
+        if (refusedPictures > 1)
+            std::fprintf(stderr, "tarnholme: %s: and %u more pictures refused\n", kBankFiles[f], refusedPictures - 1);
         // A frame the match draws that the bank lacks would leave the fighter invisible for it.
-        for (const PoseFrameProblem &problem : FindPoseFrameProblems(bank, f == 0))
-            std::fprintf(stderr, "tarnholme: %s: %s\n", kBankFiles[f], DescribePoseFrameProblem(problem).c_str());
+        for (const std::string &line : ReportPoseFrameProblems(bank, FindPoseFrameProblems(bank, f == 0)))
+            std::fprintf(stderr, "tarnholme: %s: %s\n", kBankFiles[f], line.c_str());
     }
 }
 

@@ -95,4 +95,18 @@ std::string DescribePoseFrameProblem(const PoseFrameProblem &problem)
     return "frame " + std::to_string(problem.sprite) + " (" + problem.pose + "): " + problem.problem;
 }
 
+std::vector<std::string> ReportPoseFrameProblems(const SpriteBank &bank, const std::vector<PoseFrameProblem> &problems)
+{
+    // A bank built by hand misses a frame or two, each worth naming; a damaged one misses dozens.
+    constexpr size_t kDescribed = 6;
+    const size_t described = bank.error != SpriteBankError::None ? 1 : kDescribed;
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < problems.size() && i < described; ++i)
+        lines.push_back(DescribePoseFrameProblem(problems[i]));
+    if (problems.size() > described)
+        lines.push_back("and " + std::to_string(problems.size() - described)
+            + " more frames the match draws are missing or unusable");
+    return lines;
+}
+
 } // namespace tarn

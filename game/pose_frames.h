@@ -55,4 +55,10 @@ void CommonFighterSize(const SpriteBank &bank, uint16_t &width, uint16_t &height
 // "frame 13 (jump): missing".
 std::string DescribePoseFrameProblem(const PoseFrameProblem &problem);
 
+// The lines that tell a player about `problems`: a few described one by one, then only how many
+// more there are ("and 35 more frames the match draws are missing or unusable"). After the bank
+// itself refused a record (`bank.error`), the frames that lack it follow from that one reason, so
+// only the first is described.
+std::vector<std::string> ReportPoseFrameProblems(const SpriteBank &bank, const std::vector<PoseFrameProblem> &problems);
+
 } // namespace tarn

@@ -4,9 +4,10 @@
 
 #include <enet/enet.h>
 
-#include <charconv>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 
 namespace tarn {
 
@@ -26,6 +27,20 @@ uint64_t MonotonicMs()
 // past that so the player reads why.
 void LeaveTimeoutToTheSession(ENetPeer *peer) { enet_peer_timeout(peer, 0, 8000, 30000); }
 
+// The system's reason a socket could not be bound, with what it means for the player in the two
+// common cases.
+std::string BindFailureReason(int code)
+{
+    if (code == 0)
+        return "the system gave no reason";
+    std::string reason = std::generic_category().message(code);
+    if (code == EADDRINUSE)
+        reason += " (another program is using that port)";
+    else if (code == EADDRNOTAVAIL)
+        reason += " (that address is not one of this machine's)";
+    return reason;
+}
+
 } // namespace
 
 EnetTransport::EnetTransport() { initialised = enet_initialize() == 0; }
@@ -40,25 +55,32 @@ EnetTransport::~EnetTransport()
         enet_deinitialize();
 }
 
+bool EnetTransport::Fail(ConnectFailure kind, std::string text, std::string &error)
+{
+    failure = kind;
+    error = std::move(text);
+    return false;
+}
+
 bool EnetTransport::Host(uint16_t port, const std::string &bindHost, uint32_t waitMs, std::string &error)
 {
-    if (!initialised) {
-        error = "the network library could not start";
-        return false;
-    }
+    if (!initialised)
+        return Fail(ConnectFailure::Local, "the network library could not start", error);
     ENetAddress address {};
     address.host = ENET_HOST_ANY;
     address.port = port;
-    if (!bindHost.empty() && enet_address_set_host(&address, bindHost.c_str()) != 0) {
-        error = "cannot resolve '" + bindHost + "'";
-        return false;
+    const std::string where = (bindHost.empty() ? "" : bindHost + " ") + "UDP port " + std::to_string(port);
+    if (!bindHost.empty()) {
+        if (!CheckHostAddress(bindHost, "--host", error))
+            return Fail(ConnectFailure::Local, error, error);
+        if (enet_address_set_host(&address, bindHost.c_str()) != 0)
+            return Fail(ConnectFailure::Local, "cannot resolve '" + bindHost + "'", error);
     }
     // One peer slot: a second machine that tries to connect is turned away by ENet itself.
+    errno = 0;
     host = enet_host_create(&address, 1, kChannels, 0, 0);
-    if (!host) {
-        error = "cannot listen on UDP port " + std::to_string(port) + " (is another game using it?)";
-        return false;
-    }
+    if (!host)
+        return Fail(ConnectFailure::Local, "cannot listen on " + where + ": " + BindFailureReason(errno), error);
     const uint64_t until = MonotonicMs() + waitMs;
     while (!peer && MonotonicMs() < until) {
         ENetEvent event {};
@@ -69,32 +91,26 @@ bool EnetTransport::Host(uint16_t port, const std::string &bindHost, uint32_t wa
         else if (event.type == ENET_EVENT_TYPE_RECEIVE)
             enet_packet_destroy(event.packet);
     }
-    if (peer)
-        LeaveTimeoutToTheSession(peer);
-    if (!peer) {
-        error = "no opponent joined within " + std::to_string(waitMs / 1000) + " s";
-        return false;
-    }
+    if (!peer)
+        return Fail(
+            ConnectFailure::Network, "no opponent joined within " + std::to_string(waitMs / 1000) + " s", error);
+    LeaveTimeoutToTheSession(peer);
     return true;
 }
 
 bool EnetTransport::Join(const std::string &hostName, uint16_t port, uint32_t waitMs, std::string &error)
 {
-    if (!initialised) {
-        error = "the network library could not start";
-        return false;
-    }
+    if (!initialised)
+        return Fail(ConnectFailure::Local, "the network library could not start", error);
+    if (!CheckHostAddress(hostName, "--join", error))
+        return Fail(ConnectFailure::Local, error, error);
     ENetAddress address {};
-    if (enet_address_set_host(&address, hostName.c_str()) != 0) {
-        error = "cannot resolve '" + hostName + "'";
-        return false;
-    }
+    if (enet_address_set_host(&address, hostName.c_str()) != 0)
+        return Fail(ConnectFailure::Network, "cannot resolve '" + hostName + "'", error);
     address.port = port;
     host = enet_host_create(nullptr, 1, kChannels, 0, 0);
-    if (!host) {
-        error = "cannot open a UDP socket";
-        return false;
-    }
+    if (!host)
+        return Fail(ConnectFailure::Local, "cannot open a UDP socket", error);
     ENetPeer *connecting = enet_host_connect(host, &address, kChannels, 0);
     const uint64_t until = MonotonicMs() + waitMs;
     while (!peer && connecting && MonotonicMs() < until) {
@@ -108,16 +124,12 @@ bool EnetTransport::Join(const std::string &hostName, uint16_t port, uint32_t wa
                 break;
         }
     }
-    if (peer) {
-        LeaveTimeoutToTheSession(peer);
-        // The host counts the connection only once it has this side's acknowledgement, which
-        // would otherwise wait for the next service call.
-        enet_host_flush(host);
-    }
-    if (!peer) {
-        error = "no game answered at " + hostName + ":" + std::to_string(port);
-        return false;
-    }
+    if (!peer)
+        return Fail(ConnectFailure::Network, "no game answered at " + hostName + ":" + std::to_string(port), error);
+    LeaveTimeoutToTheSession(peer);
+    // The host counts the connection only once it has this side's acknowledgement, which would
+    // otherwise wait for the next service call.
+    enet_host_flush(host);
     return true;
 }
 
@@ -139,24 +151,21 @@ bool EnetTransport::Handshake(const HelloMessage &mine, HelloMessage &theirs, ui
         // some before this side has its own. They are sent again, so they can be let go.
         if (decoded && packet.type == PacketType::Inputs)
             continue;
-        if (!decoded || packet.type != PacketType::Hello) {
-            error = "the other side did not greet as tarnholme does";
-            return false;
-        }
+        if (!decoded || packet.type != PacketType::Hello)
+            return Fail(ConnectFailure::Refused, "the other side did not greet as tarnholme does", error);
         theirs = packet.hello;
-        if (std::strcmp(theirs.version, mine.version) != 0) {
-            error = std::string("the other machine runs tarnholme ") + theirs.version + " and this one " + mine.version
-                + ": both need the same version";
-            return false;
-        }
-        if (theirs.dataChecksum != mine.dataChecksum) {
-            error = "the other machine's data files differ from these: both need the same game data";
-            return false;
-        }
+        if (std::strcmp(theirs.version, mine.version) != 0)
+            return Fail(ConnectFailure::Refused,
+                std::string("the other machine runs tarnholme ") + theirs.version + " and this one " + mine.version
+                    + ": both need the same version",
+                error);
+        if (theirs.dataChecksum != mine.dataChecksum)
+            return Fail(ConnectFailure::Refused,
+                "the other machine's data files differ from these: both need the same game data", error);
         return true;
     }
-    error = closed ? "the other machine closed the connection" : "the other machine did not answer the handshake";
-    return false;
+    return Fail(ConnectFailure::Network,
+        closed ? "the other machine closed the connection" : "the other machine did not answer the handshake", error);
 }
 
 void EnetTransport::Disconnect(uint32_t waitMs)
@@ -228,28 +237,6 @@ void EnetTransport::Wait(uint32_t ms)
 {
     if (!pending)
         Service(ms);
-}
-
-bool ParseHostAndPort(const std::string &text, std::string &host, uint16_t &port, std::string &error)
-{
-    const size_t colon = text.rfind(':');
-    host = text.substr(0, colon);
-    port = kDefaultPort;
-    if (colon != std::string::npos) {
-        const std::string digits = text.substr(colon + 1);
-        unsigned value = 0;
-        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (ec != std::errc() || end != digits.data() + digits.size() || value == 0 || value > 65535) {
-            error = "'" + digits + "' is not a port number (1 to 65535)";
-            return false;
-        }
-        port = static_cast<uint16_t>(value);
-    }
-    if (host.empty()) {
-        error = "--join needs a host name or address";
-        return false;
-    }
-    return true;
 }
 
 } // namespace tarn

@@ -2,6 +2,7 @@
 // handshake, then packets to and from that one peer
 #pragma once
 
+#include "net/host_address.h"
 #include "net/packet.h"
 #include "net/transport.h"
 
@@ -15,8 +16,13 @@ typedef struct _ENetPacket ENetPacket;
 
 namespace tarn {
 
-// The port a host listens on when none is given (UDP).
-constexpr uint16_t kDefaultPort = 7847;
+// Why Host, Join or Handshake gave up, so that the program can end with a status that says so.
+enum class ConnectFailure : uint8_t {
+    None,
+    Local, // this machine: the network library, a socket, an address to listen on
+    Network, // no answer, no opponent, a name that does not resolve, a closed connection
+    Refused, // the other side is not this game, or another version, or has other data
+};
 
 class EnetTransport final : public Transport {
 public:
@@ -41,20 +47,21 @@ public:
     bool Receive(uint8_t *buffer, size_t capacity, size_t &size) override;
     void Wait(uint32_t ms) override;
     bool Closed() const override { return closed; }
+    // Why the last Host, Join or Handshake that returned false did.
+    ConnectFailure Failure() const { return failure; }
 
 private:
     // Services the host for up to `ms`; a packet from the peer is kept in `pending`. False when
     // nothing happened.
     bool Service(uint32_t ms);
+    bool Fail(ConnectFailure kind, std::string text, std::string &error);
 
     bool initialised = false;
     ENetHost *host = nullptr;
     ENetPeer *peer = nullptr;
     ENetPacket *pending = nullptr;
     bool closed = false;
+    ConnectFailure failure = ConnectFailure::None;
 };
-
-// Splits "HOST[:PORT]"; false with `error` set for an empty host or a bad port.
-bool ParseHostAndPort(const std::string &text, std::string &host, uint16_t &port, std::string &error);
 
 } // namespace tarn

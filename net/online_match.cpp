@@ -122,7 +122,7 @@ bool OnlineMatch::PlayFrame(Game &g, GameContext &context)
     context.keys.Poll();
     if (context.keys.IsKeyDown(kDikEscape)) {
         session.SendQuit();
-        return End(g, Game::MatchEnd::Escape, "you left the match");
+        return End(g, OnlineEnd::LeftHere, "you left the match");
     }
     const auto elapsed = std::chrono::steady_clock::now() - started;
     const uint64_t nowMs
@@ -150,13 +150,13 @@ bool OnlineMatch::PlayFrame(Game &g, GameContext &context)
         for (int i = 0; i < kLingerWaits && !session.Linger(); ++i)
             transport.Wait(10);
         ShowWinner(g);
-        return End(g, Game::MatchEnd::KnockOut, "");
+        return End(g, OnlineEnd::KnockOut, "");
     case SessionEvent::PeerLeft:
         if (rules.rounded && g.progress.phase == RoundPhase::MatchOver)
-            return End(g, Game::MatchEnd::MatchOver, "the other player left after the match");
-        return End(g, Game::MatchEnd::Stopped, "the other player left");
+            return End(g, OnlineEnd::OtherLeftAfterTheMatch, "the other player left after the match");
+        return End(g, OnlineEnd::OtherLeft, "the other player left");
     case SessionEvent::TimedOut:
-        return End(g, Game::MatchEnd::Stopped, "no packet from the other machine for 5 s: the match ends");
+        return End(g, OnlineEnd::Silent, "no packet from the other machine for 5 s: the match ends");
     case SessionEvent::Desync: {
         // The other side learns of it from this side's checksums, which go with every packet.
         for (int i = 0; i < 20; ++i) {
@@ -169,15 +169,19 @@ bool OnlineMatch::PlayFrame(Game &g, GameContext &context)
             "the two machines no longer agree on the match (frame %u: state %016" PRIx64 " here, %016" PRIx64
             " there); it stops here",
             session.desyncFrame, session.localChecksum, session.remoteChecksum);
-        return End(g, Game::MatchEnd::Stopped, text);
+        return End(g, OnlineEnd::Disagreed, text);
     }
     }
     return false;
 }
 
-bool OnlineMatch::End(Game &g, Game::MatchEnd how, std::string text)
+bool OnlineMatch::End(Game &g, OnlineEnd why, std::string text)
 {
-    g.matchEnd = how;
+    ended = why;
+    g.matchEnd = why == OnlineEnd::KnockOut        ? Game::MatchEnd::KnockOut
+        : why == OnlineEnd::LeftHere               ? Game::MatchEnd::Escape
+        : why == OnlineEnd::OtherLeftAfterTheMatch ? Game::MatchEnd::MatchOver
+                                                   : Game::MatchEnd::Stopped;
     message = std::move(text);
     if (!message.empty())
         std::fprintf(stderr, "tarnholme: %s\n", message.c_str());

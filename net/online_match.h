@@ -8,9 +8,28 @@
 #include "net/rollback_session.h"
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace tarn {
+
+// How an online match ended, for the program's exit status: by the game, by this player, or by the
+// other machine or the network between them.
+enum class OnlineEnd : uint8_t {
+    Playing, // not ended yet
+    KnockOut,
+    LeftHere, // this player pressed Escape
+    OtherLeft, // the other player left (or its program ended)
+    OtherLeftAfterTheMatch, // with rounds: the match was over and the other player left
+    Silent, // nothing came from the other machine for too long
+    Disagreed, // the two machines' states drifted apart
+};
+
+// True for the ends that came from the other machine or the network, not from the match itself.
+constexpr bool EndedByNetwork(OnlineEnd end)
+{
+    return end == OnlineEnd::OtherLeft || end == OnlineEnd::Silent || end == OnlineEnd::Disagreed;
+}
 
 // Plays the frames of an online match through a RollbackSession. Frames played for the first time
 // are drawn and sounded; replayed frames go through CollisionActions and are neither. A sound
@@ -31,6 +50,7 @@ public:
 
     // Why the match ended, as told to the player ("" for a knock-out).
     const std::string &Message() const { return message; }
+    OnlineEnd Ended() const { return ended; }
     // The rollback figures, one line.
     std::string Figures() const;
     const RollbackSession &Session() const { return session; }
@@ -40,7 +60,7 @@ private:
     bool StepRules(MatchState &match, MatchActions &actions);
     void ShowFrame(Game &game);
     void ShowWinner(Game &game);
-    bool End(Game &game, Game::MatchEnd how, std::string text);
+    bool End(Game &game, OnlineEnd why, std::string text);
     void Pace();
 
     Transport &transport;
@@ -54,6 +74,7 @@ private:
     MatchRecordWriter record;
     std::string message;
     std::string endLine;
+    OnlineEnd ended = OnlineEnd::Playing;
     std::chrono::steady_clock::time_point started, nextFrame;
     bool paceStarted = false;
 };

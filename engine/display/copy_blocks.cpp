@@ -10,10 +10,10 @@ namespace tarn {
 
 namespace {
 
-// One run of `blocks` 8-byte blocks. The Part moved each block with one MMX load and store;
-// here each block is one 64-bit load and store through memcpy (no alignment is assumed), and
-// with the two pointers known not to alias the compiler is free to widen the loop to vector
-// moves or turn it into a library copy.
+// One run of `blocks` 8-byte blocks, each moved as one 64-bit load and store: the block is the
+// unit the callers count in, so no tail of odd bytes needs handling. memcpy makes the load safe at
+// any alignment, and with the two pointers known not to alias the compiler is free to widen the
+// loop to vector moves or turn it into a library copy.
 TARN_ALWAYS_INLINE void CopyRun(const uint8_t *TARN_RESTRICT source, uint8_t *TARN_RESTRICT dest, size_t blocks)
 {
     for (size_t i = 0; i < blocks; ++i) {

@@ -21,6 +21,7 @@ enum class XmError : uint8_t {
     LoopOutsideSample, // a sample loop reaching past the sample's end
     ZeroTempo, // a default tempo of 0
     HeaderTooShort, // a pattern or instrument header shorter than the part that is read
+    OrdersOutsideHeader, // a module header size too small to hold the song's order list
     OutOfMemory,
 };
 

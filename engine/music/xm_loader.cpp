@@ -45,6 +45,8 @@ const char *DescribeXmError(XmError error)
         return "module has a default tempo of 0";
     case XmError::HeaderTooShort:
         return "pattern or instrument header is shorter than its fields";
+    case XmError::OrdersOutsideHeader:
+        return "module header size (the field at offset 60) leaves no room for the song's order list";
     case XmError::OutOfMemory:
         return "out of memory";
     }
@@ -53,7 +55,13 @@ const char *DescribeXmError(XmError error)
 
 namespace {
 
-constexpr size_t kHeaderBytes = 336;
+// The module header: 60 bytes of text and the size field, then fields to offset 80, then the order
+// list. The size field counts from its own offset; FastTracker 2 writes 276 (20 bytes of fields and
+// 256 orders), and a file with another size has its first pattern at offset 60 + size, as players
+// of the format read it.
+constexpr size_t kHeaderFieldBytes = 80;
+constexpr uint32_t kHeaderSizeAt = 60;
+constexpr uint32_t kHeaderSizeBeforeOrders = kHeaderFieldBytes - kHeaderSizeAt;
 constexpr size_t kPatternHeaderBytes = 9;
 constexpr size_t kInstrumentHeadBytes = 29; // size, name, type, sample count
 constexpr size_t kInstrumentBodyBytes = 214; // the rest of the 243 read for an instrument with samples
@@ -103,10 +111,11 @@ void CopyName(char *out, const uint8_t *text, size_t count)
 
 bool Loader::Header()
 {
-    uint8_t header[kHeaderBytes];
+    uint8_t header[kHeaderFieldBytes];
     if (!ReadExactly(header, sizeof header)) {
         return false;
     }
+    const uint32_t headerSize = LoadU32Le(header + kHeaderSizeAt);
     CopyName(module.songName.data(), header + 17, 20);
     CopyName(module.trackerName.data(), header + 38, 20);
     module.songLength = LoadU16Le(header + 64);
@@ -138,6 +147,9 @@ bool Loader::Header()
     if (module.defaultBpm == 0) {
         return Refuse(XmError::ZeroTempo);
     }
+    if (headerSize < kHeaderSizeBeforeOrders + module.songLength) {
+        return Refuse(XmError::OrdersOutsideHeader);
+    }
     // A restart beyond the song would index past the order list: the song restarts at its start.
     if (module.restartPosition >= module.songLength) {
         module.restartPosition = 0;
@@ -146,8 +158,16 @@ bool Loader::Header()
     if (!module.orders) {
         return Refuse(XmError::OutOfMemory);
     }
+    // Order entries past the song length are read with the list and ignored; whatever the header
+    // holds beyond the list is skipped (a file shorter than its header size is truncated).
+    uint8_t orders[kXmMaxOrders];
+    const uint32_t listBytes = headerSize - kHeaderSizeBeforeOrders;
+    const uint32_t readBytes = std::min<uint32_t>(listBytes, kXmMaxOrders);
+    if (!ReadExactly(orders, readBytes) || !SkipExactly(listBytes - readBytes)) {
+        return false;
+    }
     for (uint32_t i = 0; i < module.songLength; ++i) {
-        module.orders[i] = header[80 + i];
+        module.orders[i] = orders[i];
     }
     return true;
 }

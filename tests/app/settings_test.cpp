@@ -7,6 +7,8 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +249,173 @@ TEST_F(SettingsFiles, OnlyWhatThePlayerChangedIsSaved)
     ASSERT_TRUE(SaveChangedSettings(path.string(), before, after, error)) << error;
     EXPECT_EQ(ReadAll(path), "music.volume = 44\nscreen = fullscreen\nscale = 2\n");
     EXPECT_FALSE(fs::exists(path.string() + ".new"));
+}
+
+// A bad line's bytes reach the terminal escaped: no control byte, escape sequence or NUL passes.
+TEST(Settings, BadLinesAreShownWithTheirBytesEscaped)
+{
+    const struct {
+        std::string line, reason;
+    } cases[] = {
+        { "fighter1.jump = \x1b[2J\x07", "line 1: no key is called '\\x1b[2J\\x07'" },
+        { std::string("scale = 1") + '\0' + "0",
+            "line 1: scale takes 'largest' or a whole number from 1 to 16, not '1\\x000'" },
+        { "screen = \xc3\xa9\\", "line 1: screen takes 'fullscreen' or 'window', not '\\xc3\\xa9\\x5c'" },
+        { std::string(1, '\x9b') + "31m = 1", "line 1: unknown setting '\\x9b31m'" },
+        { " = 1", "line 1: no setting is named before the '='" },
+        { "=", "line 1: no setting is named before the '='" },
+    };
+    for (const auto &c : cases) {
+        Settings settings;
+        std::vector<std::string> problems;
+        ParseSettings(c.line, settings, problems);
+        ASSERT_EQ(problems.size(), 1u) << c.reason;
+        EXPECT_EQ(problems[0], c.reason + "; the default is used");
+    }
+}
+
+TEST(Settings, AByteOrderMarkIsNoPartOfTheFirstSetting)
+{
+    const std::string text = "\xEF\xBB\xBFmusic.volume = 10\nscreen = window\n";
+    Settings settings;
+    std::vector<std::string> problems;
+    ParseSettings(text, settings, problems);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_EQ(settings.musicVolume, 10);
+    // An update keeps the mark and changes the first setting in place.
+    EXPECT_EQ(
+        UpdateSettingsText(text, { { "music.volume", "20" } }), "\xEF\xBB\xBFmusic.volume = 20\nscreen = window\n");
+}
+
+TEST(Settings, AKeyUsedTwiceIsNamedWithBothUses)
+{
+    const struct {
+        const char *text;
+        std::vector<std::string> problems;
+    } cases[] = {
+        { "fighter1.jump = K\nfighter2.left = K\n",
+            { "line 2: K is fighter2.left and also fighter1.jump (line 1); one press works both" } },
+        // Against a default that the file left alone.
+        { "# mine\nfighter1.attack1 = W\n",
+            { "line 2: W is fighter1.attack1 and also fighter2.jump; one press works both" } },
+        { "fighter1.jump = Up\nfighter1.crouch = Up\nfighter2.jump = Up\n",
+            { "line 2: Up is fighter1.crouch and also fighter1.jump (line 1); one press works both",
+                "line 3: Up is fighter2.jump and also fighter1.jump (line 1); one press works both",
+                "line 3: Up is fighter2.jump and also fighter1.crouch (line 2); one press works both" } },
+        // Two fighters swapping keys use each only once.
+        { "fighter1.jump = W\nfighter2.jump = Keypad 8\n", {} },
+    };
+    for (const auto &c : cases) {
+        Settings settings;
+        std::vector<std::string> problems;
+        ParseSettings(c.text, settings, problems);
+        EXPECT_EQ(problems, c.problems) << c.text;
+    }
+}
+
+TEST_F(SettingsFiles, AFileTooLargeForSettingsIsRefusedInOneLine)
+{
+    fs::create_directories(dir);
+    const fs::path path = dir / "settings.ini";
+    // 64 KiB of comments is still read; one byte more of anything is not.
+    std::string text(64 * 1024 - 18, '#');
+    text.insert(0, "music.volume = 9\n");
+    ASSERT_EQ(text.size(), 64u * 1024 - 1);
+    for (const char *tail : { "\n", "\nmusic.volume = 8\n" }) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text + tail;
+        Settings settings;
+        std::vector<std::string> messages;
+        LoadSettingsFile(path.string(), settings, messages);
+        if (std::string(tail) == "\n") {
+            EXPECT_TRUE(messages.empty()) << messages.front();
+            EXPECT_EQ(settings.musicVolume, 9);
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0],
+            "settings '" + path.string()
+                + "' is larger than 64 KiB: that is no settings file; playing with the default settings");
+        EXPECT_EQ(settings.musicVolume, 32);
+    }
+    // Nor is a large file rewritten when the player changes a setting.
+    Settings before, after;
+    after.musicVolume = 40;
+    std::string error;
+    EXPECT_FALSE(SaveChangedSettings(path.string(), before, after, error));
+    EXPECT_NE(error.find("is larger than 64 KiB: that is no settings file; the change to music.volume is lost"),
+        std::string::npos)
+        << error;
+}
+
+// A folder or a pipe where the file should be is named as such, and never waited on.
+TEST_F(SettingsFiles, SomethingElseThanAFileIsNotRead)
+{
+    fs::create_directories(dir / "settings.ini");
+    const std::string fifo = (dir / "fifo.ini").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string &path : { (dir / "settings.ini").string(), fifo }) {
+        Settings settings;
+        std::vector<std::string> messages;
+        LoadSettingsFile(path, settings, messages);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(
+            messages[0], "cannot read settings '" + path + "': it is not a file; playing with the default settings");
+    }
+}
+
+TEST_F(SettingsFiles, ManyBadLinesGiveAHandfulOfLinesAndACount)
+{
+    fs::create_directories(dir);
+    const fs::path path = dir / "settings.ini";
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < 1000; ++i)
+            out << "bad line " << i << "\n";
+    }
+    Settings settings;
+    std::vector<std::string> messages;
+    LoadSettingsFile(path.string(), settings, messages);
+    ASSERT_EQ(messages.size(), 6u);
+    EXPECT_EQ(messages[4], path.string() + " line 5: not a 'setting = value' line; the default is used");
+    EXPECT_EQ(messages[5], path.string() + ": 995 more lines like these");
+}
+
+// Every way a write can fail names the settings file and the system's reason, and a change made in
+// the game says it is lost. Root writes into read-only folders, so those cases run only for others.
+TEST_F(SettingsFiles, AFailedWriteNamesTheReasonAndWhatIsLost)
+{
+    fs::create_directories(dir / "blocked" / "settings.ini.new");
+    std::ofstream(dir / "file") << "x";
+    fs::create_directories(dir / "readonly");
+    fs::permissions(dir / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
+    struct Case {
+        fs::path path;
+        const char *reason;
+    };
+    std::vector<Case> cases = {
+        { dir / "blocked" / "settings.ini", "Is a directory" },
+        { dir / "file" / "settings.ini", "cannot make its folder: " },
+    };
+    if (geteuid() != 0)
+        cases.push_back({ dir / "readonly" / "settings.ini", "Permission denied" });
+    for (const Case &c : cases) {
+        const std::string prefix = "cannot write settings '" + c.path.string() + "': " + c.reason;
+        std::vector<std::string> messages;
+        Settings settings;
+        LoadSettingsFile(c.path.string(), settings, messages);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].rfind(prefix, 0), 0u) << messages[0];
+        EXPECT_NE(messages[0].find("; playing with the default settings"), std::string::npos) << messages[0];
+
+        Settings after;
+        after.musicVolume = 50;
+        after.fullscreen = false;
+        std::string error;
+        EXPECT_FALSE(SaveChangedSettings(c.path.string(), settings, after, error));
+        EXPECT_EQ(error.rfind(prefix, 0), 0u) << error;
+        EXPECT_NE(error.find("; the change to music.volume and screen is lost"), std::string::npos) << error;
+    }
+    fs::permissions(dir / "readonly", fs::perms::owner_all);
 }
 
 TEST(Settings, TheCommandLineWinsOverTheFile)

@@ -284,6 +284,47 @@ TEST_F(XmLoader, LimitsAreRefusedWithTheirReason)
     }
 }
 
+// The header size field says where the patterns start: a longer header is skipped and a shorter
+// one ends with the orders the song uses; one too short for them, or longer than the file, is
+// refused as the header it is.
+TEST_F(XmLoader, TheHeaderSizeFieldPlacesTheFirstPattern)
+{
+    XmModuleSpec song = OneInstrument();
+    song.orders = { 0, 0, 0 };
+    const std::vector<uint8_t> good = WriteXm(song);
+    // `size` in the field, with the order list cut to `orders` bytes and `extra` bytes after it.
+    const auto withHeader = [&](uint32_t size, size_t orders, size_t extra) {
+        std::vector<uint8_t> file(good.begin(), good.begin() + 80 + long(orders));
+        file.resize(file.size() + extra, 0xEE);
+        file.insert(file.end(), good.begin() + 336, good.end());
+        std::memcpy(file.data() + 60, &size, 4);
+        return file;
+    };
+    const struct {
+        const char *name;
+        std::vector<uint8_t> file;
+        XmError error;
+    } cases[] = {
+        { "the usual 276", withHeader(276, 256, 0), XmError::None },
+        { "16 bytes more", withHeader(292, 256, 16), XmError::None },
+        { "the three orders only", withHeader(23, 3, 0), XmError::None },
+        { "one order short", withHeader(22, 2, 0), XmError::OrdersOutsideHeader },
+        { "past the file's end", withHeader(0xFFFFFFF0u, 256, 0), XmError::Truncated },
+    };
+    for (const auto &c : cases) {
+        MemorySource source(c.file.data(), c.file.size());
+        XmError error = XmError::None;
+        EXPECT_EQ(XmLoad(source, module, &error), c.error == XmError::None ? 1 : 0) << c.name;
+        EXPECT_EQ(error, c.error) << c.name << ": " << DescribeXmError(error);
+        if (c.error != XmError::None)
+            continue;
+        EXPECT_EQ(module.songLength, 3u) << c.name;
+        EXPECT_EQ(module.patterns[0].rowCount, song.patterns[0].rows) << c.name;
+        ASSERT_NE(module.instruments[0], nullptr) << c.name;
+    }
+    EXPECT_NE(std::string(DescribeXmError(XmError::OrdersOutsideHeader)).find("module header size"), std::string::npos);
+}
+
 TEST_F(XmLoader, EmptyPatternLongerThanTheSharedBlockIsRefused)
 {
     XmModuleSpec song = OneInstrument();

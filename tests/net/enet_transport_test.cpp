@@ -92,5 +92,35 @@ TEST(EnetTransport, AThirdMachineIsNotLetIn)
     EXPECT_FALSE(host.Closed());
 }
 
+// A port that cannot be listened on is this machine's problem, and the system's reason is named;
+// nobody coming is the network's. 192.0.2.1 is a documentation address no machine has.
+TEST(EnetTransport, FailuresToListenNameTheReasonAndWhoseItIs)
+{
+    EnetTransport first, second, elsewhere, ipv6;
+    std::string error;
+    EXPECT_FALSE(first.Host(47830, "127.0.0.1", 0, error));
+    EXPECT_EQ(first.Failure(), ConnectFailure::Network);
+    EXPECT_EQ(error, "no opponent joined within 0 s");
+    const struct {
+        EnetTransport &transport;
+        uint16_t port;
+        const char *address, *message;
+    } cases[] = {
+        { second, 47830, "127.0.0.1",
+            "cannot listen on 127.0.0.1 UDP port 47830: Address already in use (another "
+            "program is using that port)" },
+        { elsewhere, 47831, "192.0.2.1",
+            "cannot listen on 192.0.2.1 UDP port 47831: Cannot assign requested address "
+            "(that address is not one of this machine's)" },
+        { ipv6, 47832, "::1", "--host: '::1' is an IPv6 address" },
+    };
+    for (const auto &c : cases) {
+        error.clear();
+        EXPECT_FALSE(c.transport.Host(c.port, c.address, 0, error)) << c.address;
+        EXPECT_EQ(c.transport.Failure(), ConnectFailure::Local) << c.address;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+    }
+}
+
 } // namespace
 } // namespace tarn

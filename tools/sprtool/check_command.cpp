@@ -39,13 +39,17 @@ int RunCheck(const std::string &bankPath, std::ostream &out, std::ostream &err)
         std::snprintf(row, sizeof row, "%-24s  %7s  ", pose.pose, range.c_str());
         out << row << (missing.empty() ? "-" : missing) << "\n";
     }
-    for (const PoseFrameProblem &problem : problems)
-        out << DescribePoseFrameProblem(problem) << "\n";
+    for (const std::string &line : ReportPoseFrameProblems(bank, problems))
+        out << line << "\n";
     if (problems.empty())
         return kExitDone;
     err << "sprtool: " << bankPath << ": " << problems.size() << " of the " << drawn
         << (problems.size() == 1 ? " frames the game draws is" : " frames the game draws are")
-        << " missing or unusable\n";
+        << " missing or unusable";
+    // A damaged bank: the record it refused first is the reason for the frames it lacks.
+    if (bank.error != SpriteBankError::None)
+        err << ": " << BankProblem(bank);
+    err << "\n";
     return kExitRefused;
 }
 

@@ -1,6 +1,7 @@
 // main.cpp -- xmplay: plays, renders or describes a FastTracker 2 module
 #include "engine/music/xm_loader.h"
 #include "engine/sound/mixer.h"
+#include "platform/standard_output.h"
 #include "platform/terminal.h"
 #include "tools/xmplay/live_controls.h"
 #include "tools/xmplay/live_player.h"
@@ -92,9 +93,7 @@ int Play(const tarn::XmplayOptions &options)
 #endif
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int Run(int argc, char **argv)
 {
     tarn::XmplayOptions options;
     std::string error;
@@ -119,3 +118,8 @@ int main(int argc, char **argv)
         return Play(options);
     }
 }
+
+} // namespace
+
+// What --info, --help and a render's summary wrote is checked to have reached standard output.
+int main(int argc, char **argv) { return tarn::FinishStandardOutput("xmplay", Run(argc, argv)); }

@@ -160,6 +160,29 @@ TEST(Check, NamesTheMissingAndMisfitFramesOfEachPose)
               "frame 50 (knock-out): missing\n");
 }
 
+// A bank whose frame table points past its end: the first reason and how many frames it costs,
+// not a line for every frame.
+TEST(Check, ADamagedBankGivesTheFirstReasonAndACount)
+{
+    const std::string folder = test::BankFolder("CheckDamaged");
+    std::vector<uint8_t> bank = WriteSpr(FullFighter());
+    for (size_t frame = 1; frame < 40; ++frame)
+        std::fill_n(bank.begin() + long(4 * frame), 4, uint8_t { 0xFF });
+    test::WriteBytes(folder + "HERO.SPR", bank);
+    PaletteSpec palette;
+    palette.colours = test::TestColours(2);
+    test::WriteBytes(folder + "HERO.PAL", WritePal({ palette }));
+
+    const test::CommandResult result = Check(folder + "HERO.SPR");
+    EXPECT_EQ(result.code, kExitRefused);
+    EXPECT_EQ(result.err,
+        "sprtool: " + folder
+            + "HERO.SPR: 29 of the 36 frames the game draws are missing or unusable: a frame record runs past the "
+              "end of the file (39 frames left out)\n");
+    const std::string details = result.out.substr(result.out.find("\nframe ") + 1);
+    EXPECT_EQ(details, "frame 1 (crouch): missing\nand 28 more frames the match draws are missing or unusable\n");
+}
+
 TEST(Check, TheGamesBanksHaveEveryFrame)
 {
     for (const char *name : { "GRUNDA.SPR", "GRUNDAB.SPR" }) {
