@@ -102,9 +102,9 @@ public:
     // True while the match is over and the game only waits, for Escape or a rematch.
     bool WaitingAfterMatch() const
     {
-        if (driver && !driver->Settled())
-            return false;
-        return rounded ? progress.phase == RoundPhase::MatchOver : matchEnd != MatchEnd::Playing;
+        if (matchEnd != MatchEnd::Playing)
+            return true;
+        return rounded && progress.phase == RoundPhase::MatchOver && (!driver || driver->Settled());
     }
 
 private:
