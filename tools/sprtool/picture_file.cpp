@@ -1,7 +1,7 @@
 // picture_file.cpp -- decoding a picture file and summing up its pixels and palette
 #include "tools/sprtool/picture_file.h"
 
-#include "platform/little_endian.h"
+#include "formats/little_endian.h"
 
 #include <algorithm>
 #include <array>

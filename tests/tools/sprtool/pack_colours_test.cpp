@@ -1,11 +1,11 @@
 // pack_colours_test.cpp -- pack takes GIF, PCX and PNG pictures and draws them in the bank's palette
 #include "engine/image/run_length.h"
 #include "engine/image/sprite_bank.h"
+#include "formats/gif_writer.h"
+#include "formats/pcx_writer.h"
 #include "tests/image/bank_files.h"
 #include "tests/image/image_references.h"
 #include "tests/tools/sprtool/command_result.h"
-#include "tools/formats/gif_writer.h"
-#include "tools/formats/pcx_writer.h"
 #include "tools/sprtool/picture_file.h"
 #include "tools/sprtool/png_file.h"
 #include "tools/sprtool/source_picture.h"

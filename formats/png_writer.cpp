@@ -1,5 +1,5 @@
 // png_writer.cpp -- chunks with their CRCs around a zlib stream of stored blocks
-#include "tools/formats/png_writer.h"
+#include "formats/png_writer.h"
 
 #include <algorithm>
 #include <array>
