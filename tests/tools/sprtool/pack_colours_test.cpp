@@ -1,6 +1,7 @@
 // pack_colours_test.cpp -- pack takes GIF, PCX and PNG pictures and draws them in the bank's palette
 #include "engine/image/run_length.h"
 #include "engine/image/sprite_bank.h"
+#include "formats/checksum.h"
 #include "formats/gif_writer.h"
 #include "formats/pcx_writer.h"
 #include "tests/image/bank_files.h"
