@@ -1,7 +1,7 @@
 // key_recording.cpp -- the key recording file: written per Poll, read back per Poll
 #include "app/key_recording.h"
 
-#include "platform/key_recording_format.h"
+#include "formats/key_recording_format.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,8 +1,8 @@
 // key_recording.h -- recording the key states the game reads, and playing them back
 #pragma once
 
+#include "formats/key_recording_format.h"
 #include "game/key_input.h"
-#include "platform/key_recording_format.h"
 #include "platform/keyboard.h"
 #include "platform/output_file.h"
 
@@ -12,7 +12,7 @@
 
 namespace tarn {
 
-// The file holds one line per Poll (platform/key_recording_format.h).
+// The file holds one line per Poll (formats/key_recording_format.h).
 
 // Passes every call to its source and writes the snapshot of each Poll to a file.
 class KeyRecorder final : public KeyInput {

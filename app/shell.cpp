@@ -1,7 +1,7 @@
 // shell.cpp -- the main thread's start-up order, message loop, window procedure and exit order
 #include "app/shell.h"
 
-#include "platform/bmp_writer.h"
+#include "platform/screenshot.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // round_rules.cpp -- the phases of a match with rounds, frame by frame
 #include "game/round_rules.h"
 
+#include "formats/fnv_hash.h"
 #include "game/match_frame.h"
 #include "game/state_checksum.h"
-#include "platform/fnv_hash.h"
 
 #include <initializer_list>
 

@@ -1,7 +1,7 @@
 // state_checksum.cpp -- the match state folded into one FNV-1a hash
 #include "game/state_checksum.h"
 
-#include "platform/fnv_hash.h"
+#include "formats/fnv_hash.h"
 
 #include <initializer_list>
 

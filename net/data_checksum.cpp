@@ -1,7 +1,7 @@
 // data_checksum.cpp -- hashing the data folder's game files
 #include "net/data_checksum.h"
 
-#include "platform/fnv_hash.h"
+#include "formats/fnv_hash.h"
 
 #include <algorithm>
 #include <filesystem>

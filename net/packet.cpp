@@ -1,9 +1,9 @@
 // packet.cpp -- encoding and the checked decoding of online play's messages
 #include "net/packet.h"
 
+#include "formats/little_endian.h"
 #include "game/rounds.h"
 #include "net/fighter_buttons.h"
-#include "platform/little_endian.h"
 
 #include <cstring>
 

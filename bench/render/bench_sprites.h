@@ -3,7 +3,7 @@
 
 #include "engine/display/display.h"
 #include "engine/image/sprite_bank.h"
-#include "tools/formats/spr_writer.h"
+#include "formats/spr_writer.h"
 
 #include <string>
 #include <vector>

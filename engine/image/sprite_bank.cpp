@@ -3,8 +3,8 @@
 
 #include "engine/display/display.h"
 #include "engine/image/run_length.h"
+#include "formats/little_endian.h"
 #include "platform/input_file.h"
-#include "platform/little_endian.h"
 
 #include <algorithm>
 #include <cctype>

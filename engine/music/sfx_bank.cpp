@@ -1,8 +1,8 @@
 // sfx_bank.cpp -- reading the sound-effect bank and checking each effect before it is played
 #include "engine/music/sfx_bank.h"
 
+#include "formats/little_endian.h"
 #include "platform/input_file.h"
-#include "platform/little_endian.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "engine/music/xm_loader.h"
 
 #include "engine/music/xm_mixing.h"
-#include "platform/little_endian.h"
+#include "formats/little_endian.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // headless_audio.cpp -- playing the looping buffer in step with the virtual clock
 #include "platform/headless/headless_audio.h"
 
-#include "platform/wav_writer.h"
+#include "formats/wav_writer.h"
 
 #include <cstdio>
 #include <cstring>

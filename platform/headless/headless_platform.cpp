@@ -3,8 +3,8 @@
 
 #include "platform/headless/headless_audio.h"
 
-#include "platform/bmp_writer.h"
-#include "platform/fnv_hash.h"
+#include "formats/bmp_writer.h"
+#include "formats/fnv_hash.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 // sdl_platform.cpp -- window, events, keyboard, gamepads, presentation and clock over SDL2
 #include "platform/sdl/sdl_platform.h"
 
-#include "platform/bmp_writer.h"
+#include "formats/bmp_writer.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 

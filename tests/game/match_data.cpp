@@ -2,10 +2,10 @@
 #include "tests/game/match_data.h"
 
 #include "engine/sound/voice_flags.h"
+#include "formats/sfx_writer.h"
+#include "formats/spr_writer.h"
+#include "formats/xm_writer.h"
 #include "tests/image/bank_files.h"
-#include "tools/formats/sfx_writer.h"
-#include "tools/formats/spr_writer.h"
-#include "tools/formats/xm_writer.h"
 
 #include <unistd.h>
 

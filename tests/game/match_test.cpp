@@ -1,7 +1,7 @@
 // match_test.cpp -- whole matches through the shell on the headless backend with small test data
 #include "app/key_recording.h"
 #include "app/shell.h"
-#include "platform/fnv_hash.h"
+#include "formats/fnv_hash.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/game/match_data.h"

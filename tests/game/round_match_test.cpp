@@ -1,10 +1,10 @@
 // round_match_test.cpp -- rounds around the match on the headless backend: a knock-out, a time-out,
 // a draw, the banners, a rematch, and the computer playing the same fight from the same seed
 #include "app/shell.h"
+#include "formats/fnv_hash.h"
 #include "game/banner_text.h"
 #include "game/computer_player.h"
 #include "game/font_layout.h"
-#include "platform/fnv_hash.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/game/match_data.h"

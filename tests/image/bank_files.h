@@ -1,7 +1,7 @@
 // bank_files.h -- writing sprite banks, palette files and pictures into a folder for the tests
 #pragma once
 
-#include "tools/formats/spr_writer.h"
+#include "formats/spr_writer.h"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,6 @@
 // corpus_test.cpp -- every GIF and PCX picture of the shared corpus against its reference decode
 #include "engine/image/image.h"
+#include "formats/checksum.h"
 
 #include "tests/image/image_references.h"
 #include "tools/sprtool/picture_file.h"

@@ -5,7 +5,7 @@
 #include "engine/music/xm_mixing.h"
 #include "engine/music/xm_player.h"
 #include "engine/sound/mixer.h"
-#include "tools/formats/xm_writer.h"
+#include "formats/xm_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // output_file_test.cpp -- files checked to their end: the failure, its reason, and nothing removed
-#include "platform/bmp_writer.h"
+#include "formats/bmp_writer.h"
+#include "formats/wav_writer.h"
 #include "platform/output_file.h"
-#include "platform/wav_writer.h"
 
 #include <sys/stat.h>
 

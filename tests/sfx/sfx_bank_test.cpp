@@ -1,8 +1,8 @@
 // sfx_bank_test.cpp -- the effect bank: which effects it hands to the mixer and which it refuses
 #include "engine/music/sfx_bank.h"
 
-#include "tools/formats/byte_writer.h"
-#include "tools/formats/sfx_writer.h"
+#include "formats/byte_writer.h"
+#include "formats/sfx_writer.h"
 
 #include <gtest/gtest.h>
 

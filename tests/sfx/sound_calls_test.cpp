@@ -2,9 +2,9 @@
 // music player
 #include "engine/music/sound_calls.h"
 
+#include "formats/sfx_writer.h"
 #include "platform/headless/headless_audio.h"
 #include "tests/sfx/tone_player.h"
-#include "tools/formats/sfx_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // background.h -- the scene behind the fighters: sky, the castle above the tarn, hills and arena
 #pragma once
 
-#include "tools/formats/indexed_picture.h"
+#include "formats/indexed_picture.h"
 
 namespace tarn::assetgen {
 

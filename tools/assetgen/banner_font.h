@@ -2,7 +2,7 @@
 // of rounds won
 #pragma once
 
-#include "tools/formats/spr_writer.h"
+#include "formats/spr_writer.h"
 
 #include <vector>
 

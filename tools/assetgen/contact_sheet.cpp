@@ -1,8 +1,8 @@
 // contact_sheet.cpp -- the generated frames and scenes on one labelled picture
 #include "tools/assetgen/contact_sheet.h"
 
-#include "platform/bmp_writer.h"
-#include "tools/formats/sheet_layout.h"
+#include "formats/bmp_writer.h"
+#include "tools/sheets/sheet_layout.h"
 
 namespace tarn::assetgen {
 

@@ -1,8 +1,8 @@
 // contact_sheet.h -- every frame of the banks on one picture with its number, for review
 #pragma once
 
-#include "tools/formats/indexed_picture.h"
-#include "tools/formats/spr_writer.h"
+#include "formats/indexed_picture.h"
+#include "formats/spr_writer.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // demo_fight.cpp -- the demo fight as beats of held keys, expanded to one snapshot per Poll
 #include "tools/assetgen/demo_fight.h"
 
-#include "platform/key_recording_format.h"
+#include "formats/key_recording_format.h"
 
 #include <initializer_list>
 

@@ -1,9 +1,9 @@
 // fighter_drawing.h -- a posed fighter drawn as outlined, shaded shapes, and the fighters' colours
 #pragma once
 
+#include "formats/spr_writer.h"
 #include "tools/assetgen/fighter_pose.h"
 #include "tools/assetgen/raster.h"
-#include "tools/formats/spr_writer.h"
 
 namespace tarn::assetgen {
 

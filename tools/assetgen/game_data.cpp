@@ -2,12 +2,12 @@
 #include "tools/assetgen/game_data.h"
 
 #include "engine/sound/voice_flags.h"
+#include "formats/gif_writer.h"
+#include "formats/sfx_writer.h"
 #include "tools/assetgen/background.h"
 #include "tools/assetgen/demo_fight.h"
 #include "tools/assetgen/fighter_drawing.h"
 #include "tools/assetgen/music.h"
-#include "tools/formats/gif_writer.h"
-#include "tools/formats/sfx_writer.h"
 
 namespace tarn::assetgen {
 

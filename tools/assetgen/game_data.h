@@ -1,11 +1,11 @@
 // game_data.h -- everything the game reads, made from code: banks, palettes, scene, music, effects
 #pragma once
 
+#include "formats/indexed_picture.h"
+#include "formats/spr_writer.h"
+#include "formats/xm_writer.h"
 #include "tools/assetgen/banner_font.h"
 #include "tools/assetgen/sound_effects.h"
-#include "tools/formats/indexed_picture.h"
-#include "tools/formats/spr_writer.h"
-#include "tools/formats/xm_writer.h"
 
 #include <string>
 #include <vector>

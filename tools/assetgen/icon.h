@@ -1,7 +1,7 @@
 // icon.h -- the game's icon for the desktop: fighter 1 striking, on a round dusk sky
 #pragma once
 
-#include "tools/formats/png_writer.h"
+#include "formats/png_writer.h"
 
 namespace tarn::assetgen {
 

@@ -1,7 +1,7 @@
 // instruments.h -- the theme's instruments, synthesised: drums, bass, lead, pad and pluck
 #pragma once
 
-#include "tools/formats/xm_writer.h"
+#include "formats/xm_writer.h"
 
 namespace tarn::assetgen {
 

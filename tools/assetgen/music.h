@@ -1,7 +1,7 @@
 // music.h -- "TEMA1.XM": the theme, composed as patterns over synthesised instruments
 #pragma once
 
-#include "tools/formats/xm_writer.h"
+#include "formats/xm_writer.h"
 
 namespace tarn::assetgen {
 

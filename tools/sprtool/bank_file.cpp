@@ -1,7 +1,7 @@
 // bank_file.cpp -- reading a loaded bank's offset table, picture names and palette headers
 #include "tools/sprtool/bank_file.h"
 
-#include "platform/little_endian.h"
+#include "formats/little_endian.h"
 
 namespace tarn {
 

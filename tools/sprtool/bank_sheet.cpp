@@ -2,7 +2,7 @@
 #include "tools/sprtool/bank_sheet.h"
 
 #include "engine/render/sprite_draw.h"
-#include "tools/formats/sheet_layout.h"
+#include "tools/sheets/sheet_layout.h"
 
 #include <algorithm>
 #include <cstring>

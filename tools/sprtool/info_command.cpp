@@ -1,5 +1,5 @@
 // info_command.cpp -- sprtool info: a bank's frames and palettes as a table
-#include "tools/formats/spr_writer.h"
+#include "formats/spr_writer.h"
 #include "tools/sprtool/bank_file.h"
 #include "tools/sprtool/commands.h"
 

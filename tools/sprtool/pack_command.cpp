@@ -1,5 +1,5 @@
 // pack_command.cpp -- sprtool pack: a bank and its palette file from the pictures a manifest lists
-#include "tools/formats/spr_writer.h"
+#include "formats/spr_writer.h"
 #include "tools/sprtool/commands.h"
 #include "tools/sprtool/manifest.h"
 #include "tools/sprtool/palette_mapping.h"

@@ -1,7 +1,7 @@
 // palette_mapping.cpp -- matching each colour of a picture to an entry of a bank's palette
 #include "tools/sprtool/palette_mapping.h"
 
-#include "tools/formats/spr_writer.h"
+#include "formats/spr_writer.h"
 
 #include <cstdio>
 #include <limits>

@@ -1,4 +1,5 @@
 // picture_command.cpp -- sprtool picture: one picture file as the engine decodes it
+#include "formats/checksum.h"
 #include "tools/sprtool/commands.h"
 #include "tools/sprtool/picture_file.h"
 

@@ -1,7 +1,8 @@
 // picture_file.cpp -- decoding a picture file and summing up its pixels and palette
 #include "tools/sprtool/picture_file.h"
 
-#include "platform/little_endian.h"
+#include "formats/checksum.h"
+#include "formats/little_endian.h"
 
 #include <algorithm>
 #include <array>
@@ -42,17 +43,6 @@ bool LoadPictureFile(const std::string &path, PictureFile &picture)
             picture.visibleWidth = uint32_t { right } - left + 1;
     }
     return true;
-}
-
-uint32_t Crc32(const uint8_t *data, size_t size, uint32_t crc)
-{
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
 }
 
 uint32_t VisiblePixelsCrc(const Image &image, uint32_t visibleWidth)

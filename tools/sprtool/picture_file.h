@@ -24,9 +24,6 @@ struct PictureFile {
 // Decodes `path` with Image::Load; false with `picture.error` set when the engine refuses it.
 bool LoadPictureFile(const std::string &path, PictureFile &picture);
 
-// CRC-32 as zlib's crc32 computes it (reflected polynomial 0xEDB88320), continuing from `crc`.
-uint32_t Crc32(const uint8_t *data, size_t size, uint32_t crc = 0);
-
 // The CRC-32 of the first `visibleWidth` pixels of every row (3 bytes a pixel for 24 bits, else 1)
 // of a decoded picture that Image::Prepare has not changed.
 uint32_t VisiblePixelsCrc(const Image &image, uint32_t visibleWidth);

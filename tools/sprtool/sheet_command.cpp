@@ -1,5 +1,5 @@
 // sheet_command.cpp -- sprtool sheet: every frame of a bank on one BMP picture
-#include "platform/bmp_writer.h"
+#include "formats/bmp_writer.h"
 #include "tools/sprtool/bank_file.h"
 #include "tools/sprtool/bank_sheet.h"
 #include "tools/sprtool/commands.h"

@@ -4,7 +4,7 @@
 #include "tools/sprtool/picture_file.h"
 
 #include "engine/io/byte_source.h"
-#include "platform/little_endian.h"
+#include "formats/little_endian.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,12 +1,12 @@
 // unpack_command.cpp -- sprtool unpack: a bank's frames and palettes as PNGs, with a manifest for pack
-#include "tools/formats/spr_writer.h"
+#include "formats/spr_writer.h"
 #include "tools/sprtool/bank_file.h"
 #include "tools/sprtool/commands.h"
 #include "tools/sprtool/picture_file.h"
 #include "tools/sprtool/png_file.h"
 
 #include "engine/image/run_length.h"
-#include "platform/little_endian.h"
+#include "formats/little_endian.h"
 #include "platform/output_file.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "engine/music/xm_mixing.h"
 #include "engine/sound/mixer.h"
 #include "engine/sound/sound_system.h"
-#include "platform/wav_writer.h"
+#include "formats/wav_writer.h"
 #include "tools/xmplay/module_file.h"
 
 #include <algorithm>

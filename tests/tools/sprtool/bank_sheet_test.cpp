@@ -1,6 +1,6 @@
 // bank_sheet_test.cpp -- where the contact sheet puts the frames of a bank
 #include "tests/image/bank_files.h"
-#include "tools/formats/sheet_layout.h"
+#include "tools/sheets/sheet_layout.h"
 #include "tools/sprtool/bank_sheet.h"
 #include "tools/sprtool/tool_display.h"
 

@@ -1,10 +1,10 @@
 // pack_command_test.cpp -- sprtool pack, and its banks through info, sheet and the engine's loader
 #include "engine/image/sprite_bank.h"
-#include "tests/display/bmp_file.h"
+#include "formats/gif_writer.h"
+#include "formats/pcx_writer.h"
+#include "tests/formats/bmp_file.h"
 #include "tests/image/bank_files.h"
 #include "tests/tools/sprtool/command_result.h"
-#include "tools/formats/gif_writer.h"
-#include "tools/formats/pcx_writer.h"
 #include "tools/sprtool/bank_sheet.h"
 #include "tools/sprtool/tool_display.h"
 

@@ -1,9 +1,9 @@
 // picture_command_test.cpp -- sprtool picture against the corpus reference table and small pictures
+#include "formats/gif_writer.h"
+#include "formats/pcx_writer.h"
 #include "tests/image/bank_files.h"
 #include "tests/image/image_references.h"
 #include "tests/tools/sprtool/command_result.h"
-#include "tools/formats/gif_writer.h"
-#include "tools/formats/pcx_writer.h"
 
 #include <gtest/gtest.h>
 

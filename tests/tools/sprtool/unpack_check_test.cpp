@@ -1,8 +1,8 @@
 // unpack_check_test.cpp -- unpack then pack gives the same bank; check names the frames a bank lacks
+#include "formats/gif_writer.h"
 #include "game/pose_frames.h"
 #include "tests/image/bank_files.h"
 #include "tests/tools/sprtool/command_result.h"
-#include "tools/formats/gif_writer.h"
 
 #include <gtest/gtest.h>
 

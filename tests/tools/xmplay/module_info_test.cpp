@@ -2,7 +2,7 @@
 #include "engine/music/song_end.h"
 #include "engine/music/xm_loader.h"
 #include "engine/sound/mixer.h"
-#include "tools/formats/xm_writer.h"
+#include "formats/xm_writer.h"
 #include "tools/xmplay/module_info.h"
 
 #include <gtest/gtest.h>

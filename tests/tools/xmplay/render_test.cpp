@@ -2,8 +2,8 @@
 // corpus module ending where the reference player ends it
 #include "engine/music/xm_loader.h"
 #include "engine/sound/mixer.h"
+#include "formats/xm_writer.h"
 #include "tests/music/xm_reference.h"
-#include "tools/formats/xm_writer.h"
 #include "tools/xmplay/render.h"
 
 #include <gtest/gtest.h>

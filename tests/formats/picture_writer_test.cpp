@@ -1,8 +1,8 @@
 // picture_writer_test.cpp -- GIF and PCX writers read back by the engine's readers and by Pillow
 #include "engine/image/gif_reader.h"
 #include "engine/image/pcx_reader.h"
-#include "tools/formats/gif_writer.h"
-#include "tools/formats/pcx_writer.h"
+#include "formats/gif_writer.h"
+#include "formats/pcx_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // gif_writer.h -- writes a picture as a GIF89a file: one image, not interlaced, LZW coded
 #pragma once
 
-#include "tools/formats/indexed_picture.h"
+#include "formats/indexed_picture.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 // pcx_writer.h -- writes PCX version 5 pictures: 256 colours in one plane, or 24-bit in three
 #pragma once
 
-#include "tools/formats/indexed_picture.h"
+#include "formats/indexed_picture.h"
 
 #include <cstddef>
 #include <cstdint>

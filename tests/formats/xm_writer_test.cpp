@@ -1,5 +1,5 @@
 // xm_writer_test.cpp -- the .xm writer lays out header, patterns, instruments and samples
-#include "tools/formats/xm_writer.h"
+#include "formats/xm_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // spr_writer_test.cpp -- sprite bank and palette files as the engine reads them
-#include "tools/formats/spr_writer.h"
+#include "formats/spr_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -20,12 +20,4 @@ std::vector<uint8_t> EncodeBmp(const FrameView &frame);
 // reason) when the frame is not valid or the file cannot be written to its end.
 bool WriteBmp(const std::string &path, const FrameView &frame, std::string &error);
 
-// The first free name tarnholme-NNNN.bmp (0000 to 9999) in `folder`; empty when all are taken.
-std::string NextScreenshotPath(const std::string &folder);
-
-// Writes the presenter's newest frame under NextScreenshotPath(folder) and gives that path in
-// `written`; false (and `written` empty, `error` set) when there is no free name, no frame or no
-// file.
-bool SaveScreenshot(Presenter &presenter, const std::string &folder, std::string &written, std::string &error);
-
 } // namespace tarn

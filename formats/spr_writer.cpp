@@ -1,7 +1,7 @@
 // spr_writer.cpp -- offset tables, frame records, run-length streams and palette records
-#include "tools/formats/spr_writer.h"
+#include "formats/spr_writer.h"
 
-#include "tools/formats/byte_writer.h"
+#include "formats/byte_writer.h"
 
 #include <algorithm>
 

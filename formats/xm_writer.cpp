@@ -1,7 +1,7 @@
 // xm_writer.cpp -- the .xm layout: header, packed patterns, instruments, delta-coded samples
-#include "tools/formats/xm_writer.h"
+#include "formats/xm_writer.h"
 
-#include "tools/formats/byte_writer.h"
+#include "formats/byte_writer.h"
 
 namespace tarn {
 

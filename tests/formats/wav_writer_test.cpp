@@ -1,5 +1,5 @@
 // wav_writer_test.cpp -- a WAV file written block by block carries the final sizes in its header
-#include "platform/wav_writer.h"
+#include "formats/wav_writer.h"
 
 #include <gtest/gtest.h>
 

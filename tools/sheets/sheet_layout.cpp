@@ -1,5 +1,5 @@
 // sheet_layout.cpp -- the row flow of contact sheets and their 3 x 5 glyphs
-#include "tools/formats/sheet_layout.h"
+#include "tools/sheets/sheet_layout.h"
 
 #include <algorithm>
 

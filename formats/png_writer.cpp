@@ -1,27 +1,15 @@
 // png_writer.cpp -- chunks with their CRCs around a zlib stream of stored blocks
-#include "tools/formats/png_writer.h"
+#include "formats/png_writer.h"
+
+#include "formats/checksum.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <string_view>
 
 namespace tarn {
 
 namespace {
-
-constexpr std::array<uint32_t, 256> MakeCrcTable()
-{
-    std::array<uint32_t, 256> table {};
-    for (uint32_t n = 0; n < 256; ++n) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
 void PutBigEndian(std::vector<uint8_t> &out, uint32_t value)
 {
@@ -36,10 +24,7 @@ void PutChunk(std::vector<uint8_t> &out, std::string_view type, const std::vecto
     const size_t crcStart = out.size();
     out.insert(out.end(), type.begin(), type.end());
     out.insert(out.end(), data.begin(), data.end());
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = crcStart; i < out.size(); ++i)
-        crc = kCrcTable[(crc ^ out[i]) & 0xFF] ^ (crc >> 8);
-    PutBigEndian(out, crc ^ 0xFFFFFFFFu);
+    PutBigEndian(out, Crc32(out.data() + crcStart, out.size() - crcStart));
 }
 
 // A zlib stream (no compression) of `raw`: stored blocks of at most 65535 bytes, then Adler-32.
@@ -59,12 +44,7 @@ std::vector<uint8_t> StoredZlib(const std::vector<uint8_t> &raw)
             raw.begin() + static_cast<std::ptrdiff_t>(at + length));
         at += length;
     } while (at < raw.size());
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBigEndian(out, (b << 16) | a);
+    PutBigEndian(out, Adler32(raw.data(), raw.size()));
     return out;
 }
 

@@ -1,5 +1,5 @@
 // wav_writer.cpp -- the WAV header and the block-by-block file writer
-#include "platform/wav_writer.h"
+#include "formats/wav_writer.h"
 
 #include <cstdint>
 #include <cstring>

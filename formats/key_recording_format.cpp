@@ -1,5 +1,5 @@
 // key_recording_format.cpp -- writing and reading the lines of a key recording
-#include "platform/key_recording_format.h"
+#include "formats/key_recording_format.h"
 
 #include <charconv>
 #include <sstream>

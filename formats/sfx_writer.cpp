@@ -1,7 +1,7 @@
 // sfx_writer.cpp -- sound-effect banks from a list of effects
-#include "tools/formats/sfx_writer.h"
+#include "formats/sfx_writer.h"
 
-#include "tools/formats/byte_writer.h"
+#include "formats/byte_writer.h"
 
 namespace tarn {
 namespace {

@@ -1,7 +1,7 @@
 // gif_writer.cpp -- GIF89a container and the variable-length LZW encoder
-#include "tools/formats/gif_writer.h"
+#include "formats/gif_writer.h"
 
-#include "tools/formats/byte_writer.h"
+#include "formats/byte_writer.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,7 +1,7 @@
 // pcx_writer.cpp -- PCX header, run-length lines and the trailing 256-colour palette
-#include "tools/formats/pcx_writer.h"
+#include "formats/pcx_writer.h"
 
-#include "tools/formats/byte_writer.h"
+#include "formats/byte_writer.h"
 
 #include <algorithm>
 
