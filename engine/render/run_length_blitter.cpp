@@ -69,9 +69,9 @@ TARN_ALWAYS_INLINE void CopyPixels(uint8_t *TARN_RESTRICT dest, const uint8_t *T
     }
 }
 
-// Eight pixels as one vector (SSE2 on x86-64, two 64-bit words where the target has no vectors).
-// Each lane holds a pixel, so a shift never brings one pixel's bits into another and the blend
-// masks of one pixel serve every lane.
+// Eight pixels as one vector (SSE2 on x86-64, WebAssembly's 128-bit vectors in the browser build,
+// two 64-bit words where the target has no vectors). Each lane holds a pixel, so a shift never
+// brings one pixel's bits into another and the blend masks of one pixel serve every lane.
 using PixelBlock = uint16_t __attribute__((vector_size(16)));
 
 TARN_ALWAYS_INLINE PixelBlock LoadBlock(const uint8_t *p)
