@@ -9,15 +9,15 @@ add_link_options(-pthread)
 # eight-pixel blocks become vector code and the mixing routines gain their vector form.
 add_compile_options(-msimd128)
 
-set(_tarn_web_exports _main _malloc _tarn_web_key _tarn_web_release_keys _tarn_web_pad _tarn_web_frame _tarn_web_audio)
+set(_tarn_web_exports _main _malloc _tarn_web_key _tarn_web_release_keys _tarn_web_pad _tarn_web_frame)
 list(JOIN _tarn_web_exports "," _tarn_web_exports)
 set(TARN_WEB_LINK_OPTIONS
     # main() runs on a worker, so the game may block and sleep as it does on the desktop while the
     # page's thread stays free for events, frames and sound.
     -sPROXY_TO_PTHREAD=1
-    # That worker, the game thread and the sound streaming thread, made ahead so that starting them
-    # never waits for the page.
-    -sPTHREAD_POOL_SIZE=4
+    # That worker, the game thread, the sound streaming thread and the feeder of the page's audio
+    # ring, made ahead so that starting them never waits for the page.
+    -sPTHREAD_POOL_SIZE=5
     # Fixed memory: growing shared memory would leave the page's views of it stale.
     -sINITIAL_MEMORY=64MB
     -sENVIRONMENT=web,worker
