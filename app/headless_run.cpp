@@ -20,7 +20,11 @@ HeadlessRun::HeadlessRun(HeadlessPlatform &platform, const Options &options)
 bool HeadlessRun::Start(std::atomic<bool> &stopFlag, std::string &error)
 {
     stop = &stopFlag;
-    if (!options.frameHashes.empty() && !hashes.Create(options.frameHashes)) {
+    // A line a frame: gathered, so that a run writes them in a few large pieces. In the browser
+    // every write to the page's console waits for the page's thread, which cost more than the
+    // frame itself.
+    constexpr size_t kHashBufferBytes = 64 * 1024;
+    if (!options.frameHashes.empty() && !hashes.Create(options.frameHashes, kHashBufferBytes)) {
         error = hashes.Error();
         return false;
     }

@@ -44,7 +44,14 @@ function(tarn_test name)
         TARN_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus"
         TARN_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
         TARN_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+    if(EMSCRIPTEN)
+        # One CTest test per suite, run by node: the whole program on workers as in the page, the
+        # host's files seen as they are.
+        target_link_options(${name} PRIVATE ${TARN_WEB_TEST_LINK_OPTIONS})
+        add_test(NAME ${name} COMMAND ${TARN_WEB_NODE} ${CMAKE_CURRENT_BINARY_DIR}/${name}.js)
+    else()
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+    endif()
 endfunction()
 
 # tarn_benchmark(NAME SOURCES... [DEPS targets...]): one Google Benchmark executable.

@@ -22,7 +22,7 @@ bool OutputFile::Fail(const char *verb)
     return false;
 }
 
-bool OutputFile::Create(const std::string &name)
+bool OutputFile::Create(const std::string &name, size_t bufferBytes)
 {
     if (file)
         Close();
@@ -30,7 +30,13 @@ bool OutputFile::Create(const std::string &name)
     error.clear();
     errno = 0;
     file = std::fopen(path.c_str(), "wb");
-    return file ? true : Fail("create");
+    if (!file)
+        return Fail("create");
+    if (bufferBytes != 0) {
+        buffer = std::make_unique<char[]>(bufferBytes);
+        std::setvbuf(file, buffer.get(), _IOFBF, bufferBytes);
+    }
+    return true;
 }
 
 bool OutputFile::Write(const void *data, size_t bytes)

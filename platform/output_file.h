@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -20,8 +21,10 @@ public:
     // Closes the file if it is still open (its result is then lost: call Close to know it).
     ~OutputFile();
 
-    // Creates or truncates `path` for writing; false with Error() set when it cannot be.
-    bool Create(const std::string &path);
+    // Creates or truncates `path` for writing; false with Error() set when it cannot be. With
+    // `bufferBytes`, writes are gathered in a buffer of that size even when the path is a
+    // terminal (which is otherwise written line by line).
+    bool Create(const std::string &path, size_t bufferBytes = 0);
     // Appends bytes; false once anything has failed.
     bool Write(const void *data, size_t bytes);
     bool Write(std::span<const uint8_t> bytes) { return Write(bytes.data(), bytes.size()); }
@@ -41,6 +44,7 @@ private:
     bool Fail(const char *verb);
 
     std::FILE *file = nullptr;
+    std::unique_ptr<char[]> buffer;
     std::string path;
     std::string error;
 };

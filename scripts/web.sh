@@ -31,7 +31,7 @@ cmake --build build/web-cmake --target tarnholme
 out=build/web
 mkdir -p "$out"
 cp build/web-cmake/app/tarnholme.js build/web-cmake/app/tarnholme.wasm build/web-cmake/app/tarnholme.worker.js "$out/"
-cp platform/web/page/index.html platform/web/page/tarnholme-page.js "$out/"
+cp platform/web/page/index.html platform/web/page/tarnholme-page.js platform/web/page/tarnholme-audio.js "$out/"
 # The data files, packed into one download that the program sees as /data.
 data_files=(GRUNDA.SPR GRUNDA.PAL GRUNDA.GIF GRUNDAB.SPR GRUNDAB.PAL TEMA1.XM SFX.DAT DEMO.KEYS)
 stage=build/web-cmake/data

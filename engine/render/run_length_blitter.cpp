@@ -13,6 +13,14 @@ namespace tarn {
 
 namespace {
 
+// The segment loops are compiled twice on x86-64, for AVX2 and for the SSE2 baseline, and the
+// processor's form is chosen when the program loads (the same pixels either way).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TARN_BLIT_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TARN_BLIT_CLONES
+#endif
+
 // Which frame columns a variant may have to leave out. Each variant carries only the column tests
 // its clipping needs: the whole one none at all.
 enum class ColumnClip : uint8_t { Whole, Right, Left, Both };
@@ -39,10 +47,35 @@ TARN_ALWAYS_INLINE uint32_t Load32(const uint8_t *p)
 }
 TARN_ALWAYS_INLINE void Store32(uint8_t *p, uint32_t v) { std::memcpy(p, &v, 4); }
 
+// Eight pixels as one vector (SSE2 on x86-64, WebAssembly's 128-bit vectors in the browser build,
+// two 64-bit words where the target has no vectors). Each lane holds a pixel, so a shift never
+// brings one pixel's bits into another and the blend masks of one pixel serve every lane.
+using PixelBlock = uint16_t __attribute__((vector_size(16)));
+
+TARN_ALWAYS_INLINE PixelBlock LoadBlock(const uint8_t *p)
+{
+    PixelBlock v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+TARN_ALWAYS_INLINE void StoreBlock(uint8_t *p, PixelBlock v) { std::memcpy(p, &v, sizeof v); }
+
+// Sixteen pixels as one vector: one AVX2 register in the loops compiled for processors that have
+// it (kSegmentLoops), two 128-bit ones elsewhere.
+using WideBlock = uint16_t __attribute__((vector_size(32)));
+
+TARN_ALWAYS_INLINE WideBlock LoadWide(const uint8_t *p)
+{
+    WideBlock v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+TARN_ALWAYS_INLINE void StoreWide(uint8_t *p, WideBlock v) { std::memcpy(p, &v, sizeof v); }
+
 // Copies `bytes` (an even number, at least 2) of ready pixels. Runs are short, tens of pixels: a
-// call to memcpy costs more than the copy, so the run is moved in 16-byte blocks with a last
-// block that may overlap the one before (writing the same pixels twice), and shorter runs as two
-// overlapping halves.
+// call to memcpy costs more than the copy, so the run is moved in 32-byte blocks (16-byte ones
+// below 32 bytes) with a last block that may overlap the one before (writing the same pixels
+// twice), and shorter runs as two overlapping halves.
 TARN_ALWAYS_INLINE void CopyPixels(uint8_t *TARN_RESTRICT dest, const uint8_t *TARN_RESTRICT source, size_t bytes)
 {
     auto move = [](uint8_t *to, const uint8_t *from, auto block) {
@@ -52,7 +85,13 @@ TARN_ALWAYS_INLINE void CopyPixels(uint8_t *TARN_RESTRICT dest, const uint8_t *T
     struct Block16 {
         uint64_t low, high;
     };
-    if (bytes >= 16) {
+    if (bytes >= 32) {
+        size_t done = 0;
+        for (; done + 32 <= bytes; done += 32)
+            move(dest + done, source + done, WideBlock {});
+        if (done < bytes)
+            move(dest + bytes - 32, source + bytes - 32, WideBlock {});
+    } else if (bytes >= 16) {
         size_t done = 0;
         for (; done + 16 <= bytes; done += 16)
             move(dest + done, source + done, Block16 {});
@@ -69,25 +108,20 @@ TARN_ALWAYS_INLINE void CopyPixels(uint8_t *TARN_RESTRICT dest, const uint8_t *T
     }
 }
 
-// Eight pixels as one vector (SSE2 on x86-64, two 64-bit words where the target has no vectors).
-// Each lane holds a pixel, so a shift never brings one pixel's bits into another and the blend
-// masks of one pixel serve every lane.
-using PixelBlock = uint16_t __attribute__((vector_size(16)));
-
-TARN_ALWAYS_INLINE PixelBlock LoadBlock(const uint8_t *p)
-{
-    PixelBlock v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-TARN_ALWAYS_INLINE void StoreBlock(uint8_t *p, PixelBlock v) { std::memcpy(p, &v, sizeof v); }
-
 // Blend on a block of eight pixels, lane by lane (sums never leave their channel, so they never
 // leave their lane either).
 template <BlitMode M> TARN_ALWAYS_INLINE PixelBlock BlendBlock(PixelBlock s, PixelBlock d, const BlendMasks &m)
 {
     const PixelBlock half = PixelBlock {} + static_cast<uint16_t>(m.half);
     const PixelBlock quarter = PixelBlock {} + static_cast<uint16_t>(m.quarter);
+    return BlendWord<M>(s, d, half, quarter);
+}
+
+// The same on sixteen pixels.
+template <BlitMode M> TARN_ALWAYS_INLINE WideBlock BlendWide(WideBlock s, WideBlock d, const BlendMasks &m)
+{
+    const WideBlock half = WideBlock {} + static_cast<uint16_t>(m.half);
+    const WideBlock quarter = WideBlock {} + static_cast<uint16_t>(m.quarter);
     return BlendWord<M>(s, d, half, quarter);
 }
 
@@ -106,7 +140,14 @@ TARN_ALWAYS_INLINE void BlendPixels(
     uint8_t *TARN_RESTRICT dest, const uint8_t *TARN_RESTRICT source, uint32_t count, const BlendMasks &masks)
 {
     const size_t bytes = size_t { count } * 2;
-    if (bytes >= 16) {
+    if (bytes >= 32) {
+        const WideBlock lastScreen = LoadWide(dest + bytes - 32);
+        size_t done = 0;
+        for (; done + 32 <= bytes; done += 32)
+            StoreWide(dest + done, BlendWide<M>(LoadWide(source + done), LoadWide(dest + done), masks));
+        if (done < bytes)
+            StoreWide(dest + bytes - 32, BlendWide<M>(LoadWide(source + bytes - 32), lastScreen, masks));
+    } else if (bytes >= 16) {
         const PixelBlock lastScreen = LoadBlock(dest + bytes - 16);
         size_t done = 0;
         for (; done + 16 <= bytes; done += 16)
@@ -245,8 +286,8 @@ void BlitRows(uint8_t *dest, int32_t pitch, RunState state, uint32_t rows, uint3
 // rows are [skipY, rowEnd) and visible columns [skipX, columnEnd); with ClipColumns false every
 // column is visible and no segment is cut.
 template <BlitMode M, bool ClipColumns>
-void BlitSegments(uint8_t *dest, int32_t pitch, const uint8_t *segments, uint32_t fullHeight, uint32_t skipX,
-    uint32_t skipY, uint32_t columnEnd, uint32_t rowEnd, BlendMasks masks)
+TARN_BLIT_CLONES void BlitSegments(uint8_t *dest, int32_t pitch, const uint8_t *segments, uint32_t fullHeight,
+    uint32_t skipX, uint32_t skipY, uint32_t columnEnd, uint32_t rowEnd, BlendMasks masks)
 {
     const uint8_t *index = segments + 4;
     const uint8_t *const firstSegment = index + (size_t { fullHeight } + 1) * 8;

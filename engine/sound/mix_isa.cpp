@@ -25,7 +25,12 @@ MixIsa ChooseAtStart()
             }
         }
     }
-    return MixIsaSupported(MixIsa::Avx2) ? MixIsa::Avx2 : MixIsaSupported(MixIsa::Sse2) ? MixIsa::Sse2 : MixIsa::Scalar;
+    for (MixIsa fastest : { MixIsa::Avx2, MixIsa::Simd128, MixIsa::Sse2 }) {
+        if (MixIsaSupported(fastest)) {
+            return fastest;
+        }
+    }
+    return MixIsa::Scalar;
 }
 
 } // namespace
@@ -39,6 +44,8 @@ const char *MixIsaName(MixIsa isa)
         return "sse2";
     case MixIsa::Avx2:
         return "avx2";
+    case MixIsa::Simd128:
+        return "simd128";
     }
     return "?";
 }
@@ -57,6 +64,12 @@ bool MixIsaSupported(MixIsa isa)
 #else
     case MixIsa::Sse2:
     case MixIsa::Avx2:
+        return false;
+#endif
+    case MixIsa::Simd128:
+#if defined(TARN_MIX_WASM_SIMD)
+        return true;
+#else
         return false;
 #endif
     }
@@ -84,24 +97,23 @@ bool SetMixInstructionSet(MixIsa isa)
 
 MixRunKernel ActiveMixRunKernel(bool sixteenBit, OutputMode mode)
 {
-#if defined(TARN_MIX_X86)
-    const size_t width = sixteenBit ? 1 : 0;
-    const size_t output = static_cast<size_t>(mode);
+    [[maybe_unused]] const size_t width = sixteenBit ? 1 : 0;
+    [[maybe_unused]] const size_t output = static_cast<size_t>(mode);
+    // Only the forms this build has are named; the others are never chosen (MixIsaSupported).
     switch (MixInstructionSet()) {
-    case MixIsa::Scalar:
-        return nullptr;
+#if defined(TARN_MIX_X86)
     case MixIsa::Sse2:
         return kSse2MixRuns.run[width][output];
     case MixIsa::Avx2:
         return kAvx2MixRuns.run[width][output];
-    }
-    return nullptr;
-#else
-    // Elsewhere (WebAssembly among them) only the scalar form is built.
-    static_cast<void>(sixteenBit);
-    static_cast<void>(mode);
-    return nullptr;
 #endif
+#if defined(TARN_MIX_WASM_SIMD)
+    case MixIsa::Simd128:
+        return kSimd128MixRuns.run[width][output];
+#endif
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace tarn

@@ -6,12 +6,17 @@
 namespace tarn {
 
 // Every form produces the same bytes; they differ only in speed. Scalar is the reference and the
-// form for processors other than x86-64.
-enum class MixIsa : uint8_t { Scalar, Sse2, Avx2 };
+// form for processors without a vector form; Simd128 is WebAssembly's 128-bit vector extension.
+enum class MixIsa : uint8_t { Scalar, Sse2, Avx2, Simd128 };
 
+// The forms a build for this target may have (tests and benchmarks walk them).
+#if defined(__wasm__)
+inline constexpr MixIsa kAllMixIsas[] = { MixIsa::Scalar, MixIsa::Simd128 };
+#else
 inline constexpr MixIsa kAllMixIsas[] = { MixIsa::Scalar, MixIsa::Sse2, MixIsa::Avx2 };
+#endif
 
-const char *MixIsaName(MixIsa isa); // "scalar", "sse2", "avx2"
+const char *MixIsaName(MixIsa isa); // "scalar", "sse2", "avx2", "simd128"
 
 // Whether this build and this processor can run the form.
 bool MixIsaSupported(MixIsa isa);

@@ -28,6 +28,13 @@ extern const MixRunKernels kSse2MixRuns;
 extern const MixRunKernels kAvx2MixRuns;
 #endif
 
+// A WebAssembly build made with 128-bit vectors (-msimd128) has them on every engine that runs it:
+// an engine without them refuses the whole module.
+#if defined(__wasm_simd128__)
+#define TARN_MIX_WASM_SIMD 1
+extern const MixRunKernels kSimd128MixRuns;
+#endif
+
 // The kernel of the instruction set in use, or null for the scalar form.
 MixRunKernel ActiveMixRunKernel(bool sixteenBit, OutputMode mode);
 

@@ -1,9 +1,10 @@
-// web_audio.cpp -- the looping buffer played by the page's audio callback
+// web_audio.cpp -- the looping buffer moved into the page's audio ring by a feeder thread
 #include "platform/web/web_audio.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace tarn {
 
@@ -16,9 +17,41 @@ int PageAudioRate()
     return MAIN_THREAD_EM_ASM_INT({ return Module.tarnAudioRate ? Module.tarnAudioRate() : 0; });
 }
 
+// The frames the page wants the ring to hold ahead (its ?audiobuffer=), 0 for the default.
+int PageRingFrames()
+{
+    return MAIN_THREAD_EM_ASM_INT({ return Module.tarnAudioFrames ? Module.tarnAudioFrames() : 0; });
+}
+
+// Hands the ring's counters and frames to the page, which passes them on to its audio worklet.
+// EM_ASM names its arguments $0, $1, which pedantic C++ warns about.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
+void ShowRingToPage(AudioRing &ring)
+{
+    MAIN_THREAD_EM_ASM({ Module.tarnAudioRing($0, $1); }, &ring.counters, ring.samples.data());
+}
+#pragma clang diagnostic pop
+
 } // namespace
 
-bool WebAudioDevice::Open() { return PageAudioRate() > 0; }
+WebAudioDevice::~WebAudioDevice() { Close(); }
+
+bool WebAudioDevice::Open()
+{
+    if (PageAudioRate() <= 0)
+        return false;
+    if (!feeder.joinable()) {
+        const int asked = PageRingFrames();
+        ringFrames = asked <= 0 ? kDefaultRingFrames
+                                : std::clamp(static_cast<uint32_t>(asked), kLeastRingFrames, kMostRingFrames);
+        ring = std::make_unique<AudioRing>(2 * ringFrames);
+        feederQuit = false;
+        feeder = std::thread([this] { Feed(); });
+    }
+    ShowRingToPage(*ring);
+    return true;
+}
 
 bool WebAudioDevice::SetFormat(const AudioFormat &requested)
 {
@@ -98,6 +131,10 @@ void WebAudioDevice::Stop() { playing = false; }
 void WebAudioDevice::Close()
 {
     Stop();
+    if (feeder.joinable()) {
+        feederQuit = true;
+        feeder.join();
+    }
     std::lock_guard lock(mutex);
     buffer.clear();
     offsets.clear();
@@ -112,34 +149,47 @@ float WebAudioDevice::SampleAt(uint32_t byteOffset) const
     return static_cast<float>(value) / 32768.0f;
 }
 
-const float *WebAudioDevice::Render(uint32_t frames)
+// The feeder thread: tops the ring up to ringFrames queued, then sleeps a little. The worklet
+// takes 128 frames every 2.9 ms, so a pass finds at most a few blocks gone.
+void WebAudioDevice::Feed()
 {
-    if (frames == 0 || frames > kMaxRenderFrames)
-        return nullptr;
-    float *left = rendered.data(), *right = rendered.data() + frames;
+    while (!feederQuit.load()) {
+        const uint32_t queued = ring->Queued();
+        if (queued < ringFrames)
+            FillRing(ringFrames - queued);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kFeedIntervalMs));
+    }
+}
+
+// The next `frames` frames of the looping buffer into the ring as floats; silence while nothing
+// plays.
+void WebAudioDevice::FillRing(uint32_t frames)
+{
     ManualResetEvent *notify = nullptr;
     {
         std::lock_guard lock(mutex);
         if (!playing || buffer.empty()) {
-            std::fill(rendered.begin(), rendered.begin() + 2 * frames, 0.0f);
-            return rendered.data();
-        }
-        const uint32_t frameBytes = format.BytesPerFrame(), sampleBytes = format.bitsPerSample / 8;
-        for (uint32_t i = 0; i < frames; ++i) {
-            left[i] = SampleAt(cursor);
-            right[i] = format.channels == 2 ? SampleAt(cursor + sampleBytes) : left[i];
-            cursor += frameBytes;
-            if (cursor >= buffer.size())
-                cursor = 0;
-            for (uint32_t offset : offsets)
-                if (offset == cursor)
-                    notify = event;
+            for (uint32_t i = 0; i < frames; ++i)
+                std::fill_n(ring->Slot(i), 2, 0.0f);
+        } else {
+            const uint32_t frameBytes = format.BytesPerFrame(), sampleBytes = format.bitsPerSample / 8;
+            for (uint32_t i = 0; i < frames; ++i) {
+                float *slot = ring->Slot(i);
+                slot[0] = SampleAt(cursor);
+                slot[1] = format.channels == 2 ? SampleAt(cursor + sampleBytes) : slot[0];
+                cursor += frameBytes;
+                if (cursor >= buffer.size())
+                    cursor = 0;
+                for (uint32_t offset : offsets)
+                    if (offset == cursor)
+                        notify = event;
+            }
         }
     }
-    // The streaming thread refills the half just finished while the page plays the other.
+    ring->Publish(frames);
+    // The streaming thread refills the half just finished while the worklet plays the other.
     if (notify)
         notify->Set();
-    return rendered.data();
 }
 
 } // namespace tarn

@@ -1,20 +1,27 @@
-// web_audio.h -- the sound output of the page: Web Audio pulls from the looping buffer
+// web_audio.h -- the sound output of the page: a feeder thread moves the looping buffer into a ring
+// that the page's audio thread plays
 #pragma once
 
 #include "platform/audio_device.h"
+#include "platform/web/audio_ring.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace tarn {
 
-// The looping buffer lives in the program's memory; the page's audio callback asks for the next
-// frames (Render), which moves the play cursor and sets the event at each notification offset,
-// exactly as a sound card's callback does on the desktop. The streaming thread stays a thread and
-// refills the half just played.
+// The looping buffer lives in the program's memory. A feeder thread of the program keeps the
+// shared ring a chosen number of frames ahead of the page's audio worklet: each frame it moves there advances
+// the play cursor and sets the event at each notification offset, exactly as a sound card's
+// callback does on the desktop, and the streaming thread refills the half just played. Neither
+// side waits for the page's own thread, so a page busy for a while (a layout, a collection, a
+// script) does not break the sound.
 class WebAudioDevice final : public AudioDevice {
 public:
+    ~WebAudioDevice() override;
     bool Open() override;
     bool SupportsStereo() override { return true; }
     bool Supports16Bit() override { return true; }
@@ -28,14 +35,18 @@ public:
     void Stop() override;
     void Close() override;
 
-    // Most frames one Render call delivers.
-    static constexpr uint32_t kMaxRenderFrames = 4096;
-    // Page thread: the next `frames` frames (at most kMaxRenderFrames) as float samples, all of
-    // the left channel and then all of the right; silence while nothing plays. Null when `frames`
-    // is out of range.
-    const float *Render(uint32_t frames);
+    // How far the feeder keeps the ring ahead of the audio thread: the latency the ring adds, and
+    // the longest the feeder itself may be held up. 4096 frames are 93 ms at 44100 Hz; the page
+    // may choose from kLeastRingFrames to kMostRingFrames (its ?audiobuffer=FRAMES).
+    static constexpr uint32_t kDefaultRingFrames = 4096;
+    static constexpr uint32_t kLeastRingFrames = 512;
+    static constexpr uint32_t kMostRingFrames = 32768;
+    // How often the feeder looks at the ring: a small part of the least ring.
+    static constexpr uint32_t kFeedIntervalMs = 4;
 
 private:
+    void Feed();
+    void FillRing(uint32_t frames);
     float SampleAt(uint32_t byteOffset) const;
 
     std::mutex mutex;
@@ -43,9 +54,14 @@ private:
     std::vector<uint8_t> buffer;
     std::vector<uint32_t> offsets;
     ManualResetEvent *event = nullptr;
-    std::vector<float> rendered = std::vector<float>(2 * kMaxRenderFrames);
     std::atomic<bool> playing { false };
     uint32_t cursor = 0;
+    // Made at Open with room for twice what the feeder keeps queued, so that a late pass still
+    // finds space.
+    std::unique_ptr<AudioRing> ring;
+    uint32_t ringFrames = kDefaultRingFrames;
+    std::thread feeder;
+    std::atomic<bool> feederQuit { false };
 };
 
 } // namespace tarn

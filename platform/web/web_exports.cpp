@@ -1,4 +1,4 @@
-// web_exports.cpp -- what the page calls, on its own thread: keys, pads, frames and sound
+// web_exports.cpp -- what the page calls, on its own thread: keys, pads and frames
 #include "platform/web/web_platform.h"
 
 #include <emscripten.h>
@@ -33,13 +33,6 @@ EMSCRIPTEN_KEEPALIVE const uint32_t *tarn_web_frame(int *size)
     if (!screen || !size)
         return nullptr;
     return screen->TakeFrame(size[0], size[1]);
-}
-
-// The next `frames` frames of sound, left channel then right, as floats; 0 without a device.
-EMSCRIPTEN_KEEPALIVE const float *tarn_web_audio(uint32_t frames)
-{
-    tarn::WebPlatform *platform = CurrentWebPlatform();
-    return platform ? platform->audio.Render(frames) : nullptr;
 }
 
 } // extern "C"

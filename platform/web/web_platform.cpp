@@ -5,8 +5,10 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace tarn {
@@ -91,16 +93,13 @@ void WebPresenter::Present(const FrameView &frame)
         spare.pixels.resize(count);
     spare.width = frame.width;
     spare.height = frame.height;
-    uint32_t *out = spare.pixels.data();
-    for (int y = 0; y < frame.height; ++y) {
-        const uint8_t *row = frame.pixels + static_cast<ptrdiff_t>(frame.pitch) * y;
-        for (int x = 0; x < frame.width; ++x) {
-            const uint32_t value = static_cast<uint32_t>(row[2 * x] | (row[2 * x + 1] << 8));
-            // ImageData bytes are R, G, B, A in memory: a little-endian word of A B G R.
-            *out++ = Channel(value, frame.redMask) | (Channel(value, frame.greenMask) << 8)
-                | (Channel(value, frame.blueMask) << 16) | 0xFF000000u;
-        }
-    }
+    spare.masks[0] = frame.redMask;
+    spare.masks[1] = frame.greenMask;
+    spare.masks[2] = frame.blueMask;
+    const size_t rowBytes = static_cast<size_t>(frame.width) * 2;
+    for (int y = 0; y < frame.height; ++y)
+        std::memcpy(spare.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(frame.width),
+            frame.pixels + static_cast<ptrdiff_t>(frame.pitch) * y, rowBytes);
     std::lock_guard lock(mutex);
     std::swap(spare, newest);
     ++presented;
@@ -122,14 +121,28 @@ bool WebPresenter::WriteScreenshot(const std::string &path, std::string &error)
 
 const uint32_t *WebPresenter::TakeFrame(int &width, int &height)
 {
-    std::lock_guard lock(mutex);
-    if (presented == taken)
-        return nullptr;
-    taken = presented;
-    std::swap(newest, shown);
-    width = shown.width;
-    height = shown.height;
-    return shown.pixels.data();
+    {
+        std::lock_guard lock(mutex);
+        if (presented == takenCount)
+            return nullptr;
+        takenCount = presented;
+        std::swap(newest, taken);
+    }
+    // The table is made once per pixel layout (the game keeps one), and then each pixel is a load.
+    if (rgbaOf.empty() || !std::equal(std::begin(rgbaMasks), std::end(rgbaMasks), std::begin(taken.masks))) {
+        std::copy(std::begin(taken.masks), std::end(taken.masks), std::begin(rgbaMasks));
+        rgbaOf.resize(65536);
+        for (uint32_t value = 0; value < 65536; ++value)
+            // ImageData bytes are R, G, B, A in memory: a little-endian word of A B G R.
+            rgbaOf[value] = Channel(value, rgbaMasks[0]) | (Channel(value, rgbaMasks[1]) << 8)
+                | (Channel(value, rgbaMasks[2]) << 16) | 0xFF000000u;
+    }
+    shown.resize(taken.pixels.size());
+    for (size_t i = 0; i < taken.pixels.size(); ++i)
+        shown[i] = rgbaOf[taken.pixels[i]];
+    width = taken.width;
+    height = taken.height;
+    return shown.data();
 }
 
 namespace {

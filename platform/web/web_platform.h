@@ -41,9 +41,11 @@ private:
     double startMs = 0;
 };
 
-// Hands frames to the page as RGBA rows: the game thread converts each frame into a spare buffer
-// and swaps it in as the newest; the page takes the newest at its next animation frame. Three
-// buffers, so neither side ever waits for the other beyond a swap.
+// Hands frames to the page: the game thread copies each frame's 16-bit pixels into a spare
+// buffer and swaps it in as the newest; the page takes the newest at its next animation frame and
+// only then turns it into RGBA. A run in virtual time presents far more frames than the page
+// shows, so the game thread pays a copy per frame and the page the conversion of the frames it
+// shows. Three buffers, so neither side ever waits for the other beyond a swap.
 class WebPresenter final : public Presenter {
 public:
     // The newest presenter made is the one the page shows.
@@ -54,19 +56,24 @@ public:
     bool LayoutForDepth(uint32_t bitsPerPixel, PixelLayout &layout) override;
     bool WriteScreenshot(const std::string &path, std::string &error) override;
 
-    // Page thread: the newest frame if it is newer than the last one taken, else null.
+    // Page thread: the newest frame as RGBA if it is newer than the last one taken, else null.
     const uint32_t *TakeFrame(int &width, int &height);
 
 private:
-    struct Rgba {
-        std::vector<uint32_t> pixels;
+    struct Pixels16 {
+        std::vector<uint16_t> pixels;
         int width = 0;
         int height = 0;
+        uint32_t masks[3] = {}; // red, green, blue
     };
-    Rgba spare, newest, shown;
+    Pixels16 spare, newest, taken;
     std::mutex mutex;
     uint64_t presented = 0; // under mutex
-    uint64_t taken = 0; // page thread only
+    uint64_t takenCount = 0; // page thread only
+    // Page thread: the RGBA word of every 16-bit pixel under the masks of `rgbaMasks`.
+    std::vector<uint32_t> rgbaOf;
+    uint32_t rgbaMasks[3] = {};
+    std::vector<uint32_t> shown;
 };
 
 // Key states set by the page's key and pad events, read as one snapshot.

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -75,6 +76,37 @@ TEST(OutputFile, WritesSeeksAndClosesAWholeFile)
     EXPECT_TRUE(file.Close()) << "a second close keeps the first one's result";
     EXPECT_EQ(std::filesystem::file_size(path), 6u);
     std::filesystem::remove(path);
+}
+
+// A file given its own buffer, made again while open and written past the buffer's size: every
+// byte arrives in order, and the full-disk report still comes at the close.
+TEST(OutputFile, AGatheringBufferKeepsEveryByteAndEveryFailure)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "tarn_output_buffered.bin";
+    std::vector<uint8_t> bytes(10000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7);
+    OutputFile file;
+    ASSERT_TRUE(file.Create(path.string(), 64));
+    ASSERT_TRUE(file.Write("lost", 4));
+    ASSERT_TRUE(file.Create(path.string(), 256));
+    for (size_t at = 0; at < bytes.size(); at += 100)
+        ASSERT_TRUE(file.Write(bytes.data() + at, 100));
+    ASSERT_TRUE(file.Close()) << file.Error();
+    std::vector<uint8_t> read(bytes.size());
+    std::FILE *in = std::fopen(path.string().c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(std::fread(read.data(), 1, read.size() + 1, in), bytes.size());
+    std::fclose(in);
+    EXPECT_EQ(read, bytes);
+    std::filesystem::remove(path);
+
+    if (!HaveFullDevice())
+        GTEST_SKIP() << "/dev/full is not a character device on this machine";
+    ASSERT_TRUE(file.Create("/dev/full", 1 << 16));
+    EXPECT_TRUE(file.Write(bytes.data(), 100)) << "gathered, not yet written";
+    EXPECT_FALSE(file.Close());
+    EXPECT_EQ(file.Error(), "cannot write '/dev/full': No space left on device");
 }
 
 } // namespace

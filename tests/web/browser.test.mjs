@@ -1,67 +1,30 @@
 // browser.test.mjs -- the browser build in Debian's chromium: the demo gives the desktop's frames,
-// a key moves fighter 1, and the sound plays through Web Audio.
+// a key moves fighter 1, and the sound plays through the audio worklet, also while the page is busy.
 //
 // Needs build/web/ (scripts/web.sh) and the native build/release/app/tarnholme; run with
 // `npm ci && npm test` here. Everything talks to loopback only.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import puppeteer from 'puppeteer-core';
+import { openBrowser, root, startPage as openPage } from './harness.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const webDir = path.join(root, 'build/web');
 const native = process.env.TARN_NATIVE || path.join(root, 'build/release/app/tarnholme');
 const dataDir = path.join(root, 'build/release/data');
-const chromium = process.env.TARN_CHROMIUM || '/usr/bin/chromium';
 
-let server, browser, baseUrl, profile;
+let session;
 
 before(async () => {
-    server = spawn('/usr/bin/python3', [path.join(root, 'scripts/web-serve.py'), webDir, '0'], {
-        stdio: ['ignore', 'pipe', 'inherit'],
-    });
-    baseUrl = await new Promise((resolve, reject) => {
-        let text = '';
-        server.stdout.on('data', (chunk) => {
-            text += chunk;
-            const match = /http:\/\/localhost:(\d+)\//.exec(text);
-            if (match) resolve(`http://localhost:${match[1]}/`);
-        });
-        server.on('exit', (code) => reject(new Error(`web-serve.py exited with ${code}`)));
-    });
-    profile = mkdtempSync(path.join(tmpdir(), 'tarn-chromium-'));
-    browser = await puppeteer.launch({
-        executablePath: chromium,
-        headless: true,
-        args: [
-            '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-            '--disable-background-networking', '--disable-component-update', '--disable-sync',
-            `--user-data-dir=${profile}`,
-        ],
-    });
+    session = await openBrowser();
 });
 
 after(async () => {
-    await browser?.close();
-    server?.kill();
-    if (profile) rmSync(profile, { recursive: true, force: true });
+    await session?.close();
 });
 
-// Opens the page with `query`, clicks Start (the gesture browsers want before sound) and waits
-// until the program runs.
-async function startPage(query) {
-    const page = await browser.newPage();
-    const problems = [];
-    page.on('pageerror', (error) => problems.push(String(error)));
-    await page.goto(baseUrl + query);
-    await page.click('#start');
-    await page.waitForFunction(() => window.tarn.running || window.tarn.exitCode !== null, { timeout: 30000 });
-    return { page, problems };
-}
+const startPage = (query) => openPage(session.browser, session.baseUrl, query);
 
 test('the demo in virtual time shows the frames of the native headless run', async () => {
     const hashFile = path.join(mkdtempSync(path.join(tmpdir(), 'tarn-hashes-')), 'native.hashes');
@@ -137,6 +100,42 @@ test('a match in real time: the sound plays and fighter 1 walks on its key', asy
     await page.keyboard.up('Escape');
     await page.waitForFunction(() => window.tarn.exitCode !== null, { timeout: 10000 });
     assert.equal(await page.evaluate(() => window.tarn.exitCode), 0);
+    assert.deepEqual(problems, []);
+    await page.close();
+});
+
+// The page's own thread is where a browser lays out, collects garbage and runs other scripts; the
+// sound must not depend on it. A busy loop holds it 200 ms of every second for ten seconds while
+// the match plays, and the audio worklet counts the render quanta it found its ring short for.
+// Sound pulled on the page's thread would break for most of each stall; the ring is to lose none. On a
+// machine loaded far beyond its cores a few go now and then whatever the page does (a busy
+// worker instead of the page loses them too), so up to one in a hundred passes with the count
+// printed.
+test('the sound goes on while the page is busy 200 ms of every second', async () => {
+    const { page, problems } = await startPage('');
+    await page.waitForFunction(() => window.tarn.audioCallbacks > 100, { timeout: 30000 });
+    const counters = () => page.evaluate(() => ({ played: window.tarn.audioCallbacks, lost: window.tarn.audioLost }));
+    const before = await counters();
+    const start = Date.now();
+    for (let second = 0; second < 10; ++second) {
+        await page.evaluate(() => {
+            const end = performance.now() + 200;
+            while (performance.now() < end);
+        });
+        await sleep(800);
+    }
+    const seconds = (Date.now() - start) / 1000;
+    const after = await counters();
+    const played = after.played - before.played, lost = after.lost - before.lost;
+    console.log(`busy page: ${played} blocks of 128 frames played in ${seconds.toFixed(1)} s, ${lost} lost`);
+    // The audio thread kept its pace all along (44100 Hz is 344.5 blocks a second).
+    assert.ok(played >= 0.9 * seconds * 344.5, `only ${played} blocks played in ${seconds.toFixed(1)} s`);
+    assert.ok(lost <= played / 100, `${lost} blocks lost while the page was busy, ${played} played`);
+
+    await page.keyboard.down('Escape');
+    await sleep(200);
+    await page.keyboard.up('Escape');
+    await page.waitForFunction(() => window.tarn.exitCode !== null, { timeout: 10000 });
     assert.deepEqual(problems, []);
     await page.close();
 });

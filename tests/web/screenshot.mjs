@@ -37,7 +37,7 @@ try {
     const stats = await page.evaluate(() => ({ frames: window.tarn.framesShown, callbacks: window.tarn.audioCallbacks, peak: window.tarn.audioPeak }));
     const elapsed = (Date.now() - start) / 1000;
     console.log(`${elapsed.toFixed(1)} s: ${stats.frames} frames shown (${(stats.frames / elapsed).toFixed(1)}/s), ` +
-        `${stats.callbacks} audio callbacks of 1024 frames (${((stats.callbacks * 1024) / elapsed).toFixed(0)} frames/s), peak ${stats.peak.toFixed(3)}`);
+        `${stats.callbacks} audio blocks of 128 frames (${((stats.callbacks * 128) / elapsed).toFixed(0)} frames/s), peak ${stats.peak.toFixed(3)}`);
     console.log((await page.evaluate(() => window.tarn.log)).join('\n'));
     await page.screenshot({ path: out });
 } finally {

@@ -1,5 +1,5 @@
 // tarnholme-page.js -- starts the program on a click, shows its frames, feeds it keys and pads,
-// and plays its sound through Web Audio.
+// and plays its sound through an audio worklet.
 'use strict';
 
 (function () {
@@ -15,10 +15,11 @@
         hashes: [], // "N HASH" lines of a virtual-time run, in order
         log: [],
         framesShown: 0,
-        audioCallbacks: 0,
-        audioPeak: 0,
         exitCode: null,
         running: false,
+        // performance.now() at the click, when the program was ready, at the first frame shown
+        // and at its end: what the page costs a player, for scripts/bench-web.sh.
+        times: { click: null, ready: null, firstFrame: null, exit: null },
     });
 
     // The query chooses what to play: ?demo watches the recorded match, ?virtual runs in virtual
@@ -31,6 +32,16 @@
         if (query.has('cpu')) args.push('--cpu', query.get('cpu') || '1');
         return args;
     }
+
+    // The sound's counters, read from the ring the worklet shares with the program: render quanta
+    // played, quanta lost (the ring ran dry), and the loudest sample so far (0..1).
+    let ringCounters = null;
+    const counter = (index) => (ringCounters ? Atomics.load(ringCounters, index) : 0);
+    Object.defineProperties(tarn, {
+        audioCallbacks: { get: () => counter(2), enumerable: true },
+        audioLost: { get: () => counter(3), enumerable: true },
+        audioPeak: { get: () => counter(4) / 32768, enumerable: true },
+    });
 
     const hashLine = /^\d+ [0-9a-f]{16}$/;
     function print(line) {
@@ -72,7 +83,7 @@
         }
         image.data.set(Module.HEAPU8.subarray(pixels, pixels + width * height * 4));
         context2d.putImageData(image, 0, 0);
-        ++tarn.framesShown;
+        if (++tarn.framesShown === 1) tarn.times.firstFrame = performance.now();
     }
 
     // Standard-layout pads: buttons 0 (A), 1 (B), 9 (Start), 12-15 (d-pad), axes 0 and 1 (stick).
@@ -111,35 +122,35 @@
     window.addEventListener('keyup', (event) => key(event, false));
     window.addEventListener('blur', () => ready && tarn.running && Module._tarn_web_release_keys());
 
-    // Web Audio pulls the program's sound: each callback asks for the next block, which moves the
-    // play cursor of the program's looping buffer, as a sound card's callback does.
-    let audio = null;
-    function startAudio() {
+    // The program's feeder thread writes its sound into a ring in the program's (shared) memory;
+    // the worklet plays it on the audio thread. The page's thread only introduces the two.
+    let audio = null, worklet = null;
+    async function startAudio() {
         try {
+            // Made inside the click, which browsers want before they play anything.
             audio = new AudioContext({ sampleRate: 44100 });
+            await audio.audioWorklet.addModule('tarnholme-audio.js');
+            worklet = new AudioWorkletNode(audio, 'tarnholme-audio', {
+                numberOfInputs: 0,
+                numberOfOutputs: 1,
+                outputChannelCount: [2],
+            });
+            worklet.connect(audio.destination);
+            audio.resume();
         } catch (error) {
-            say('tarnholme: no Web Audio here (' + error + '); playing without sound');
+            audio = null;
+            say('tarnholme: no audio worklet here (' + error + '); playing without sound');
             return;
         }
-        const node = audio.createScriptProcessor(1024, 0, 2);
-        node.onaudioprocess = (event) => {
-            ++tarn.audioCallbacks;
-            const out = event.outputBuffer, frames = out.length;
-            const left = out.getChannelData(0), right = out.getChannelData(1);
-            const samples = ready && tarn.running ? Module._tarn_web_audio(frames) : 0;
-            if (!samples) {
-                left.fill(0);
-                right.fill(0);
-                return;
-            }
-            const first = samples >> 2;
-            left.set(Module.HEAPF32.subarray(first, first + frames));
-            right.set(Module.HEAPF32.subarray(first + frames, first + 2 * frames));
-            for (let i = 0; i < frames; i += 64) tarn.audioPeak = Math.max(tarn.audioPeak, Math.abs(left[i]));
-        };
-        node.connect(audio.destination);
-        audio.resume();
-        say('tarnholme: Web Audio at ' + audio.sampleRate + ' Hz');
+        const latency = (audio.baseLatency || 0) + (audio.outputLatency || 0);
+        say(`tarnholme: audio worklet at ${audio.sampleRate} Hz (output latency ${(latency * 1000).toFixed(0)} ms)`);
+    }
+    // The program calls this (on the page's thread) once its sound device is open.
+    function connectRing(counters, samples) {
+        if (!worklet) return;
+        const buffer = Module.HEAPU8.buffer;
+        ringCounters = new Int32Array(buffer, counters, 6);
+        worklet.port.postMessage({ buffer, counters, samples });
     }
 
     function loadScript(src) {
@@ -153,6 +164,7 @@
     }
 
     async function start() {
+        tarn.times.click = performance.now();
         startButton.disabled = true;
         startButton.style.display = 'none';
         status.textContent = 'Loading…';
@@ -160,15 +172,19 @@
             status.textContent = 'This page needs to be served with cross-origin isolation (scripts/web.sh --serve).';
             return;
         }
-        startAudio();
+        await startAudio();
         window.Module = {
             arguments: tarn.args,
             print,
             printErr: print,
             // The program asks this on its start: 0 means no sound device.
             tarnAudioRate: () => (audio ? audio.sampleRate : 0),
+            tarnAudioRing: connectRing,
+            // The frames the program keeps ahead of the audio thread, 0 for its default.
+            tarnAudioFrames: () => Number(new URLSearchParams(location.search).get('audiobuffer')) || 0,
             onRuntimeInitialized() {
                 sizePtr = Module._malloc(8);
+                tarn.times.ready = performance.now();
                 ready = true;
                 tarn.running = true;
                 status.textContent = tarn.args.includes('--headless')
@@ -176,6 +192,7 @@
                     : tarn.args.includes('--demo') ? 'Demo' : 'Playing';
             },
             onExit(code) {
+                tarn.times.exit = performance.now();
                 tarn.exitCode = code;
                 tarn.running = false;
                 status.textContent = 'The game has ended (exit code ' + code + '). Reload the page to play again.';
