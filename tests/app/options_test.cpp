@@ -88,6 +88,41 @@ TEST(Options, RefusedCommandLinesSayWhy)
     }
 }
 
+// Words an option parser could read in more than one way are read as they always were.
+TEST(Options, WordsAreReadAsTheyAlwaysWere)
+{
+    Options options;
+    std::string error;
+    ASSERT_TRUE(ParseOptions(
+        { "-h", "--headless", "--keys", "--odd-name", "--seed", "1", "--seed", "2", "--host", "--frames", "5" },
+        options, error))
+        << error;
+    EXPECT_TRUE(options.help);
+    EXPECT_EQ(options.keysFile, "--odd-name") << "a value is taken whatever it looks like";
+    EXPECT_EQ(options.seed, 2u) << "the last of a repeated option counts";
+    EXPECT_TRUE(options.host);
+    EXPECT_EQ(options.hostPort, 0u) << "an option is no port";
+    EXPECT_EQ(options.frames, 5u);
+
+    const struct {
+        std::vector<std::string> args;
+        const char *message;
+    } cases[] = {
+        { { "--frames=5", "--headless" }, "unknown option '--frames=5'" },
+        { { "--", "--windowed" }, "unknown option '--'" },
+        { { "-hx" }, "unknown option '-hx'" },
+        { { "play" }, "unknown option 'play'" },
+        { { "--frames" }, "option '--frames' needs a value" },
+        { { "--host", "" }, "--host takes a port (1 to 65535), optionally after an address and ':'" },
+        { { "--join", "" }, "--join needs HOST[:PORT], not an empty word" },
+    };
+    for (const auto &c : cases) {
+        Options refused;
+        EXPECT_FALSE(ParseOptions(c.args, refused, error));
+        EXPECT_EQ(error, c.message);
+    }
+}
+
 TEST(Options, DataFolderIsTheFirstThatHoldsTheGameFiles)
 {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / "tarn_options_data";

@@ -139,3 +139,13 @@ test('the sound goes on while the page is busy 200 ms of every second', async ()
     assert.deepEqual(problems, []);
     await page.close();
 });
+
+test('a refused command line ends the program with its one line and exit code 2', async () => {
+    const { page, problems } = await startPage('?cpu=7');
+    await page.waitForFunction(() => window.tarn.exitCode !== null, { timeout: 10000 });
+    const seen = await page.evaluate(() => ({ log: window.tarn.log, exit: window.tarn.exitCode }));
+    assert.equal(seen.exit, 2);
+    assert.equal(seen.log.at(-1), "tarnholme: --cpu needs 1, 2 or both (try 'tarnholme --help')");
+    assert.deepEqual(problems, []);
+    await page.close();
+});

@@ -53,5 +53,17 @@ TEST(CommandLine, WrongCommandLinesGiveOneLineAndExitCode2)
     }
 }
 
+TEST(CommandLine, AWordNamingACommandIsAnArgumentAfterTheCommand)
+{
+    // "info" is the folder to unpack into, not a second command: the bank is what is missing.
+    const test::CommandResult unpack = Sprtool({ "unpack", "/nonexistent/A.SPR", "info" });
+    EXPECT_EQ(unpack.code, kExitRefused) << unpack.err;
+    const test::CommandResult twoCommands = Sprtool({ "info", "A.SPR", "check", "B.SPR" });
+    EXPECT_EQ(twoCommands.code, kExitUsage);
+    EXPECT_NE(twoCommands.err.find("usage: sprtool info BANK.SPR"), std::string::npos) << twoCommands.err;
+    EXPECT_NE(Sprtool({ "sheet", "A.SPR", "A.bmp", "--effect=0x21" }).err.find("unknown option '--effect=0x21'"),
+        std::string::npos);
+}
+
 } // namespace
 } // namespace tarn

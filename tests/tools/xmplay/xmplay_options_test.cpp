@@ -65,5 +65,28 @@ TEST(XmplayOptions, BadCommandLinesAreRefusedWithTheirReason)
     }
 }
 
+TEST(XmplayOptions, WordsAreReadAsTheyAlwaysWere)
+{
+    XmplayOptions dash;
+    std::string error;
+    ASSERT_TRUE(ParseXmplayOptions({ "--render", "--odd.wav", "-" }, dash, error)) << error;
+    EXPECT_EQ(dash.wavOut, "--odd.wav");
+    EXPECT_EQ(dash.module, "-");
+
+    const struct {
+        std::vector<std::string> args;
+        const char *reason;
+    } cases[] = {
+        { { "--render=o.wav", "a.xm" }, "unknown option '--render=o.wav'" },
+        { { "--", "a.xm" }, "unknown option '--'" },
+        { { "-5", "a.xm" }, "unknown option '-5'" },
+    };
+    for (const auto &c : cases) {
+        XmplayOptions options;
+        EXPECT_FALSE(ParseXmplayOptions(c.args, options, error));
+        EXPECT_EQ(error, c.reason);
+    }
+}
+
 } // namespace
 } // namespace tarn
