@@ -16,6 +16,7 @@
 #endif
 
 #include "engine/music/sound_calls.h"
+#include "game/frame_data.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +82,10 @@ int main(int argc, char **argv)
     }
     if (options.help) {
         std::fputs(tarn::UsageText(), stdout);
+        return 0;
+    }
+    if (options.frameData) {
+        std::fputs(tarn::FormatFrameDataTable(tarn::MeasureFrameData()).c_str(), stdout);
         return 0;
     }
     if (options.version) {

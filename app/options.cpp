@@ -2,6 +2,7 @@
 #include "app/options.h"
 
 #include "app/match_setup.h"
+#include "game/training_settings.h"
 
 #include <charconv>
 #include <filesystem>
@@ -80,11 +81,21 @@ const char *UsageText()
            "  --join HOST[:PORT]  play online against the game hosted at HOST; you are fighter 2\n"
            "  --input-delay N  online: your keys take effect N frames later (0 to 4, default 1)\n"
            "  --real-time    with --headless: play at 30 frames a second of the wall clock\n"
+           "  --training     practise against a dummy: no timer, health refilled, overlays\n"
+           "                 (keys below)\n"
+           "  --dummy ACTION with --training: what the dummy does first: stand (default),\n"
+           "                 crouch, jump, walk or cpu (the computer at --level)\n"
+           "  --no-refill    with --training: health does not come back after a blow\n"
+           "  --frame-data   print each attack's frame data, measured by the rules, and exit\n"
            "  --help         show this help and exit\n"
            "  --version      show the version and exit\n"
            "\n"
            "Fighter 1: keypad 8 4 6 2, Insert, Delete. Fighter 2: W A S D, Tab, Caps Lock.\n"
-           "Escape leaves, F11 switches full screen and window, - and + change the music volume.\n";
+           "Escape leaves, F11 switches full screen and window, - and + change the music volume.\n"
+           "Training: F1 next dummy action, F2 health refill on/off, F3 reset positions,\n"
+           "F4 hit areas, F5 inputs, F6 damage, F7 frame data, F8 record the dummy from\n"
+           "fighter 1's keys (again to stop), F9 play the dummy's recording in a loop,\n"
+           "Home freeze, Page Down one frame, End resume.\n";
 }
 
 bool ParseOptions(const std::vector<std::string> &args, Options &options, std::string &error)
@@ -235,6 +246,20 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
                 return false;
             }
             options.rounds = static_cast<int32_t>(rounds);
+        } else if (arg == "--training") {
+            options.training = true;
+        } else if (arg == "--dummy") {
+            std::string text;
+            DummyAction action;
+            if (!value(text) || !DummyActionFromName(text.c_str(), action)) {
+                error = error.empty() ? "--dummy needs stand, crouch, jump, walk or cpu" : error;
+                return false;
+            }
+            options.dummy = text;
+        } else if (arg == "--no-refill") {
+            options.noRefill = true;
+        } else if (arg == "--frame-data") {
+            options.frameData = true;
         } else {
             error = "unknown option '" + arg + "'";
             return false;
