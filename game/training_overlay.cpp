@@ -71,13 +71,14 @@ void DescribeInput(const InputLog::Entry &entry, char (&text)[16])
 
 void DescribeMove(int f, const MoveFrames &move, char (&text)[64])
 {
-    char result[20];
+    char result[24];
     if (move.interrupted)
         std::snprintf(result, sizeof result, "CUT SHORT");
     else if (!move.advantageKnown)
         std::snprintf(result, sizeof result, "...");
-    else
-        std::snprintf(result, sizeof result, "%s %+d", move.landed ? "HIT" : "MISS", move.advantage);
+    else // the font has no plus sign: ahead or behind in words
+        std::snprintf(result, sizeof result, "%s %d %s", move.landed ? "HIT" : "MISS",
+            move.advantage < 0 ? -move.advantage : move.advantage, move.advantage < 0 ? "BEHIND" : "AHEAD");
     std::snprintf(text, sizeof text, "P%d %s START %d ACTIVE %d RECOVER %d %s", f + 1,
         move.move == Attack1 ? "PUNCH" : "KICK", move.startUp, move.active, move.recovery, result);
 }
