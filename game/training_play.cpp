@@ -40,8 +40,9 @@ void Game::PlayTraining(GameContext &context)
         ++framesPlayed;
 }
 
-// One frame. Frozen, the scene is drawn again as it stands, so the overlays can still be switched,
-// and the music is silent until the match moves on.
+// One frame. Frozen, the scene is drawn again as it stands, so the overlays can still be switched;
+// the music is silent until the match moves on, and a frame played while frozen is heard for that
+// frame only: the next frozen frame cuts its effects.
 bool Game::PlayTrainingFrame(GameContext &context, KeyInput &computer)
 {
     if (ReadKeysAfterTheIntro(context))
@@ -53,8 +54,10 @@ bool Game::PlayTrainingFrame(GameContext &context, KeyInput &computer)
         = StepTraining(state, training, readout, context.keys, actions, context.fighterKeys, &computer);
     if (training.frozen != wasFrozen)
         SetMusicVolume(sound, music, training.frozen ? 0 : musicVolume);
-    if (frame == TrainingFrame::Frozen)
+    if (frame == TrainingFrame::Frozen) {
+        StopSoundEffects(sound, sfxBank.get());
         actions.DrawHeldScene(state);
+    }
     DrawHealthBars();
     if (training.overlays & OVERLAY_HIT_AREAS)
         DrawHitAreas(display, banks, state, readout.probe);
