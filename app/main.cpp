@@ -18,6 +18,7 @@
 #endif
 
 #include "engine/music/sound_calls.h"
+#include "game/frame_data.h"
 #include "net/host_address.h"
 
 #include <cstdio>
@@ -94,6 +95,10 @@ int Run(int argc, char **argv)
     }
     if (options.help) {
         std::fputs(tarn::UsageText(), stdout);
+        return tarn::kExitOk;
+    }
+    if (options.frameData) {
+        std::fputs(tarn::FormatFrameDataTable(tarn::MeasureFrameData()).c_str(), stdout);
         return tarn::kExitOk;
     }
     if (options.version) {

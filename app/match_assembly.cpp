@@ -106,7 +106,8 @@ bool MatchAssembly::RouteKeys(
         ApplyRecordedMatch(setup, replay.match);
     shell.rules = setup.rules;
     const RecordedMatch recorded = Recorded(setup);
-    if (recording && !recorder.Create(setup.recordFile, error, setup.rules.rounded ? &recorded : nullptr))
+    const bool namesItsMatch = setup.rules.rounded || setup.rules.training;
+    if (recording && !recorder.Create(setup.recordFile, error, namesItsMatch ? &recorded : nullptr))
         return false;
     for (int f = 0; f < 2; ++f) {
         computerSettings.plays[f] = setup.control[f] == Control::Computer;
@@ -142,6 +143,18 @@ bool MatchAssembly::RouteKeys(
 // computer does not play again.
 void MatchAssembly::ApplyRecordedMatch(MatchSetup &setup, const RecordedMatch &match) const
 {
+    if (match.training) {
+        // The recording holds the person's keys, the training keys among them; the dummy, the
+        // computer dummy too, plays again from them and the seed.
+        TrainingSettings settings;
+        settings.dummy = static_cast<DummyAction>(match.dummy);
+        settings.refill = match.refill;
+        settings.level = match.level[1];
+        setup.rules = TrainingMatch(settings, match.seed).rules;
+        setup.control[0] = setup.control[1] = Control::Recording;
+        setup.seed = match.seed;
+        return;
+    }
     setup.rules.rounded = true;
     setup.rules.rounds = match.rounds;
     setup.rules.attract = match.attract;
@@ -164,6 +177,9 @@ RecordedMatch MatchAssembly::Recorded(const MatchSetup &setup) const
         match.level[f] = setup.level[f];
     }
     match.seed = setup.seed;
+    match.training = setup.rules.training;
+    match.dummy = static_cast<int32_t>(setup.rules.trainingSettings.dummy);
+    match.refill = setup.rules.trainingSettings.refill;
     return match;
 }
 

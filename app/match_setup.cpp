@@ -21,6 +21,28 @@ bool CheckMatchOptions(const Options &options, std::string &error)
             "the computer cannot play online: --cpu cannot be given with "
             "--host or --join" },
     };
+    // Training is one person against a dummy on this machine, without rounds or a clock.
+    const bool trainingOnly = options.dummy.has_value() || options.noRefill;
+    const std::pair<bool, const char *> trainingRefusals[] = {
+        { trainingOnly && !options.training, "--dummy and --no-refill need --training" },
+        { options.training && options.Online(),
+            "training cannot be played online: --training cannot be given with "
+            "--host or --join" },
+        { options.training && (options.AnyComputer() || options.rounds != 0 || options.demo),
+            "training has a dummy of its own: --cpu, --rounds and --demo cannot be given with --training "
+            "(use --dummy cpu)" },
+        { options.training && !options.replayFile.empty(),
+            "--replay plays the recorded session as it was: --training cannot be given with it" },
+        // A headless run ends on its own; training does not.
+        { options.training && options.headless && options.frames == 0,
+            "training has no end: with --headless, --training needs --frames" },
+    };
+    for (const auto &[refused, why] : trainingRefusals) {
+        if (refused) {
+            error = why;
+            return false;
+        }
+    }
     for (const auto &[refused, why] : refusals) {
         if (refused) {
             error = why;
@@ -81,7 +103,28 @@ bool MatchFromOptions(
     }
     setup.seed = options.seedGiven ? options.seed : options.headless ? 1 : clockSeed;
     setup.rules = RulesFor(options, setup, attract);
+    if (options.training) {
+        TrainingSettings settings;
+        if (options.dummy)
+            DummyActionFromName(options.dummy->c_str(), settings.dummy);
+        settings.refill = !options.noRefill;
+        settings.level = options.level[1];
+        const MatchSetup training = TrainingMatch(settings, setup.seed);
+        setup.rules = training.rules;
+        setup.level[1] = settings.level;
+    }
     return true;
+}
+
+MatchSetup TrainingMatch(const TrainingSettings &settings, uint64_t seed)
+{
+    MatchSetup setup;
+    setup.seed = seed;
+    setup.level[1] = settings.level;
+    setup.rules.training = true;
+    setup.rules.trainingSettings = settings;
+    setup.rules.trainingSeed = seed;
+    return setup;
 }
 
 const char *ControlName(Control control)

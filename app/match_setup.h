@@ -61,6 +61,10 @@ bool CheckMatchOptions(const Options &options, std::string &error);
 bool MatchFromOptions(
     const Options &options, bool demoRecorded, uint64_t clockSeed, MatchSetup &setup, std::string &error);
 
+// A training session: fighter 1 at the keys against the dummy `settings` describe; `seed` for the
+// computer dummy. The front end's menu starts training with this, as --training does.
+MatchSetup TrainingMatch(const TrainingSettings &settings, uint64_t seed);
+
 // "keys", "computer", "recording" or "network", for messages and tests.
 const char *ControlName(Control control);
 

@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/match_setup.h"
+#include "game/training_settings.h"
 
 #include <charconv>
 #include <filesystem>
@@ -171,6 +172,17 @@ void DeclareOptions(CLI::App &app, Options &options)
     AddHandledOption(app, "--input-delay", "N", "online: your keys take effect N frames later (0 to 4, default 1)",
         WholeNumber(options.inputDelay, 0, 4, "--input-delay needs a number of frames from 0 to 4"));
     app.add_flag("--real-time", options.realTime, "with --headless: play at 30 frames a second of the wall clock");
+    app.add_flag("--training", options.training, "practise against a dummy: no timer, health refilled, overlays (keys below)");
+    AddHandledOption(app, "--dummy", "ACTION",
+        "with --training: what the dummy does first: stand (default), crouch, jump, walk or cpu (the computer at --level)",
+        [&options](const std::string &text) {
+            DummyAction action;
+            if (!DummyActionFromName(text.c_str(), action))
+                RefuseValue("--dummy needs stand, crouch, jump, walk or cpu");
+            options.dummy = text;
+        });
+    app.add_flag("--no-refill", options.noRefill, "with --training: health does not come back after a blow");
+    app.add_flag("--frame-data", options.frameData, "print each attack's frame data, measured by the rules, and exit");
     app.add_flag("-h,--help", options.help, "show this help and exit");
     app.add_flag("--version", options.version, "show the version and exit");
 }
@@ -208,7 +220,11 @@ const char *UsageText()
             + OptionEntries(app, 27, 100)
             + "\n"
               "Fighter 1: keypad 8 4 6 2, Insert, Delete. Fighter 2: W A S D, Tab, Caps Lock.\n"
-              "Escape leaves, F11 switches full screen and window, - and + change the music volume.\n";
+              "Escape leaves, F11 switches full screen and window, - and + change the music volume.\n"
+              "Training: F1 next dummy action, F2 health refill on/off, F3 reset positions,\n"
+              "F4 hit areas, F5 inputs, F6 damage, F7 frame data, F8 record the dummy from\n"
+              "fighter 1's keys (again to stop), F9 play the dummy's recording in a loop,\n"
+              "Home freeze, Page Down one frame, End resume.\n";
     }();
     return text.c_str();
 }

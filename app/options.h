@@ -45,6 +45,10 @@ struct Options {
     bool seedGiven = false; // --seed: the computer's seed ...
     uint64_t seed = 0; // ... (otherwise from the clock, or 1 in headless runs)
     int32_t rounds = 0; // --rounds: best of N (0: not given)
+    bool training = false; // --training: fighter 1 against a dummy
+    std::optional<std::string> dummy; // --dummy: the dummy's first action, by name
+    bool noRefill = false; // --no-refill: training health does not come back
+    bool frameData = false; // --frame-data: print the attacks' frame data and exit
 
     bool AnyComputer() const { return computer[0] || computer[1]; }
 };

@@ -50,7 +50,10 @@ std::string FormatRecordedMatch(const RecordedMatch &match)
     return "match rounds " + std::to_string(match.rounds) + " computer " + std::to_string(int { match.computer[0] })
         + " " + std::to_string(int { match.computer[1] }) + " level " + std::to_string(match.level[0]) + " "
         + std::to_string(match.level[1]) + " seed " + std::to_string(match.seed) + " attract "
-        + std::to_string(int { match.attract });
+        + std::to_string(int { match.attract })
+        + (match.training
+                ? " training " + std::to_string(match.dummy) + " refill " + std::to_string(int { match.refill })
+                : std::string());
 }
 
 bool ParseRecordedMatch(std::string_view line, RecordedMatch &match)
@@ -61,8 +64,19 @@ bool ParseRecordedMatch(std::string_view line, RecordedMatch &match)
     RecordedMatch parsed;
     in >> word[0] >> word[1] >> parsed.rounds >> word[2] >> computer[0] >> computer[1] >> word[3] >> parsed.level[0]
         >> parsed.level[1] >> word[4] >> parsed.seed >> word[5] >> attract;
+    bool ok = static_cast<bool>(in);
     std::string rest;
-    if (!in || (in >> rest) || word[0] != "match" || word[1] != "rounds" || word[2] != "computer" || word[3] != "level"
+    // The training words come last, when at all.
+    if (ok && (in >> rest)) {
+        std::string refillWord, more;
+        int refill = 0;
+        in >> parsed.dummy >> refillWord >> refill;
+        ok = in && rest == "training" && refillWord == "refill" && parsed.dummy >= 0 && parsed.dummy <= 4
+            && !(in >> more);
+        parsed.training = true;
+        parsed.refill = refill != 0;
+    }
+    if (!ok || word[0] != "match" || word[1] != "rounds" || word[2] != "computer" || word[3] != "level"
         || word[4] != "seed" || word[5] != "attract" || parsed.rounds < 1 || parsed.rounds > 9 || parsed.rounds % 2 == 0
         || parsed.level[0] < 1 || parsed.level[0] > 3 || parsed.level[1] < 1 || parsed.level[1] > 3)
         return false;

@@ -26,13 +26,18 @@ KeyRecordingLine FormatKeyRecordingLine(const KeyStates &states);
 
 // A recording of a match with rounds or the computer says so on the line after the first:
 // "match rounds R computer A B level L M seed S attract T" (A, B, T 0 or 1). Recordings without
-// it are of the classic match, as every recording made before it existed.
+// it are of the classic match, as every recording made before it existed. A training session adds
+// " training D refill F" (D the dummy's first action by number, F 0 or 1); the computer dummy's
+// level is fighter 2's.
 struct RecordedMatch {
     int32_t rounds = 1;
     bool computer[2] = {};
     int32_t level[2] = { 2, 2 };
     uint64_t seed = 0;
     bool attract = false;
+    bool training = false;
+    int32_t dummy = 0;
+    bool refill = true;
 };
 std::string FormatRecordedMatch(const RecordedMatch &match);
 // True when `line` is such a line, its values then in `match`.

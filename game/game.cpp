@@ -47,6 +47,8 @@ void Game::Run(GameContext &context)
             ++framesPlayed;
     } else if (rounded) {
         PlayRounds(context);
+    } else if (context.rules.training) {
+        PlayTraining(context);
     } else {
         while (!context.stopRequested.load() && PlayFrame(context))
             ++framesPlayed;

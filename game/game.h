@@ -9,6 +9,8 @@
 #include "game/fighter.h"
 #include "game/key_input.h"
 #include "game/rounds.h"
+#include "game/training_readout.h"
+#include "game/training_rules.h"
 #include "platform/platform.h"
 
 #include <array>
@@ -84,6 +86,9 @@ public:
     bool rounded = false; // the last Run played rounds
     MatchProgress progress;
     SpriteBank fontBank;
+    // In training: the session's state and what it shows.
+    TrainingState training;
+    TrainingReadout readout;
 
     // Matches that reached their end in this run, for the summary (a rematch's result does not
     // hide the first match's): the first kMatchesKept, and how many there were.
@@ -120,6 +125,9 @@ private:
     // With rounds (round_play.cpp): the loop and one frame of it.
     void PlayRounds(GameContext &context);
     bool PlayRoundFrame(GameContext &context);
+    // In training (training_play.cpp): the loop and one frame of it.
+    void PlayTraining(GameContext &context);
+    bool PlayTrainingFrame(GameContext &context, KeyInput &computer);
     void ShutDown(GameContext &context);
     void FollowMusicVolume(const GameContext &context);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/fighter.h"
+#include "game/training_settings.h"
 
 #include <array>
 #include <cstdint>
@@ -25,6 +26,10 @@ struct MatchRules {
     bool computer[2] = {}; // fighters the computer plays, for the banners
     bool attract = false; // match after match until a key is pressed
     bool singleMatch = false; // attract mode that still ends after one match
+    // Training: fighter 1 against a dummy, no timer and no end (`rounded` is then false).
+    bool training = false;
+    TrainingSettings trainingSettings;
+    uint64_t trainingSeed = 1; // the computer dummy's chances
 };
 
 enum class RoundPhase : int32_t {

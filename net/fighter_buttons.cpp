@@ -3,21 +3,9 @@
 
 namespace tarn {
 
-namespace {
-uint8_t ButtonsOf(const KeyInput &keys, const FighterKeys &k)
-{
-    const uint32_t codes[6] = { k.right, k.left, k.crouch, k.jump, k.attack1, k.attack2 };
-    uint8_t buttons = 0;
-    for (int i = 0; i < 6; ++i)
-        if (keys.IsKeyDown(codes[i]))
-            buttons = static_cast<uint8_t>(buttons | (1u << i));
-    return buttons;
-}
-} // namespace
-
 uint8_t ReadButtons(const KeyInput &keys)
 {
-    return static_cast<uint8_t>(ButtonsOf(keys, kFighterKeys[0]) | ButtonsOf(keys, kFighterKeys[1]));
+    return static_cast<uint8_t>(FighterButtons(keys, kFighterKeys[0]) | FighterButtons(keys, kFighterKeys[1]));
 }
 
 int ButtonsKeyInput::IsKeyDown(uint32_t code) const

@@ -1,22 +1,12 @@
 // fighter_buttons.h -- one fighter's six keys as the bits of a byte, the unit online play sends
 #pragma once
 
-#include "game/fighter.h"
-#include "game/key_input.h"
+#include "game/fighter_buttons.h"
 
 #include <cstdint>
 
 namespace tarn {
 
-// Bits of a fighter's buttons, in the order of FighterKeys.
-enum : uint8_t {
-    BUTTON_RIGHT = 1,
-    BUTTON_LEFT = 2,
-    BUTTON_CROUCH = 4,
-    BUTTON_JUMP = 8,
-    BUTTON_ATTACK1 = 16,
-    BUTTON_ATTACK2 = 32,
-};
 constexpr uint8_t kButtonMask = 63;
 
 // The buttons held on `keys`: a key of either fighter's set counts, so the local player may use

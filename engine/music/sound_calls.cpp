@@ -145,6 +145,15 @@ int32_t PlaySoundEffect(SoundSystem &sound, const SfxBank *bank, int32_t index, 
     return sound.mixer->PlaySample(&record, pan, volume);
 }
 
+void StopSoundEffects(SoundSystem &sound, const SfxBank *bank)
+{
+    if (!sound.initialised || !bank || !sound.mixer || !sound.thread.joinable())
+        return;
+    const uint8_t *begin = bank->bytes.get();
+    std::lock_guard lock(sound.mutex);
+    sound.mixer->StopVoicesIn(begin, begin + bank->size);
+}
+
 void FreeSoundEffects(SoundSystem &sound, std::unique_ptr<SfxBank> &bank)
 {
     if (!sound.initialised || !bank)

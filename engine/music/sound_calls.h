@@ -66,6 +66,9 @@ std::unique_ptr<SfxBank> LoadSoundEffects(SoundSystem &sound, const std::string 
 // when every voice is busy or when the bank refuses the effect; 0 (and nothing played) for a null
 // bank. Pan 0..256 (128 the centre) or 0xFFFF for surround, volume 0..64. Does not take the mutex.
 int32_t PlaySoundEffect(SoundSystem &sound, const SfxBank *bank, int32_t index, uint16_t pan, int16_t volume);
+// Silences every effect of `bank` still playing (a match held still is silent); takes the mutex.
+// Nothing happens without sound, without the streaming thread or for a null bank.
+void StopSoundEffects(SoundSystem &sound, const SfxBank *bank);
 // Releases the bank; voices play from its memory, so only after SoundStop. A null bank is ignored.
 void FreeSoundEffects(SoundSystem &sound, std::unique_ptr<SfxBank> &bank);
 

@@ -196,6 +196,18 @@ int RunLengthOverlap(const PlacedFrame &a, const PlacedFrame &b)
                : WalkInStep<false>(a, b, firstRowA, firstRowB, rows);
 }
 
+void ForEachOpaqueRun(const SpriteBank &bank, uint32_t frame, int32_t x, int32_t y, OpaqueRunSink &sink)
+{
+    const SpriteFrame *record = bank.FindFrame(frame);
+    if (!record || record->type == FRAME_PICTURE || !record->runLength || record->width == 0 || record->height == 0)
+        return;
+    const PlacedFrame placed = Place(*record, x, y);
+    IntervalWalk<false> walk(placed, 0, record->height);
+    Interval run;
+    while (walk.Next(run))
+        sink.Run(y + static_cast<int32_t>(run.row), run.start, run.end);
+}
+
 int FramesCollide(DisplayState &display, const SpriteBank &bankA, uint32_t frameA, int32_t xA, int32_t yA,
     uint32_t frameB, int32_t xB, int32_t yB, const SpriteBank &bankB, int32_t marginLeft, int32_t marginRight,
     int32_t marginTop, int32_t marginBottom)

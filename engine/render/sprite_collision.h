@@ -40,4 +40,17 @@ int ApplyMargins(const DisplayState &display, int32_t &x, int32_t &y, int32_t &w
 // intervals. Reads only the counts, stops at the first overlap, allocates nothing.
 int RunLengthOverlap(const PlacedFrame &a, const PlacedFrame &b);
 
+// Receives a frame's opaque cells, one run of a row at a time.
+class OpaqueRunSink {
+public:
+    virtual ~OpaqueRunSink() = default;
+    // Screen columns [start, end) of screen row `y` are opaque.
+    virtual void Run(int32_t y, int32_t start, int32_t end) = 0;
+};
+
+// Hands `sink` the opaque runs of `frame` of `bank` placed at (x, y), in row order: the very cells
+// FramesCollide compares, found by the same walk, so a picture of them shows what collides. Nothing
+// for frames FramesCollide never finds touching (missing, pictures, streams that are not run-length).
+void ForEachOpaqueRun(const SpriteBank &bank, uint32_t frame, int32_t x, int32_t y, OpaqueRunSink &sink);
+
 } // namespace tarn

@@ -101,6 +101,27 @@ TEST(KeyRecording, TheMatchsSettingsTravelWithTheRecording)
     replay.Poll();
     EXPECT_EQ(replay.IsKeyDown(77), 1) << "the first snapshot is the first Poll's";
 
+    // A training session adds its dummy and refill; a line with anything else after them is refused.
+    for (const bool refill : { true, false }) {
+        RecordedMatch training;
+        training.training = true;
+        training.dummy = 4;
+        training.refill = refill;
+        training.level[1] = 1;
+        RecordedMatch read;
+        ASSERT_TRUE(ParseRecordedMatch(FormatRecordedMatch(training), read)) << FormatRecordedMatch(training);
+        EXPECT_TRUE(read.training);
+        EXPECT_EQ(read.dummy, 4);
+        EXPECT_EQ(read.refill, refill);
+        EXPECT_EQ(read.level[1], 1);
+        EXPECT_FALSE(ParseRecordedMatch(FormatRecordedMatch(training) + " 7", read));
+    }
+    RecordedMatch read;
+    EXPECT_FALSE(
+        ParseRecordedMatch("match rounds 1 computer 0 0 level 2 2 seed 1 attract 0 training 9 refill 1", read));
+    EXPECT_FALSE(ParseRecordedMatch("match rounds 1 computer 0 0 level 2 2 seed 1 attract 0 training 1", read));
+    EXPECT_FALSE(ParseRecordedMatch("match rounds 1 computer 0 0 level 2 2 seed 1 attract 0 trainer 1 refill 1", read));
+
     std::ofstream(path) << "tarnholme keys 1\n77\n-\n";
     KeyReplay old;
     ASSERT_TRUE(old.Load(path, error)) << error;

@@ -94,6 +94,60 @@ TEST(MatchSetup, EveryPairingOfControlsAndRulesIsPlayedOrRefused)
     }
 }
 
+// Training is one person against the dummy, on this machine, with no end of its own.
+TEST(MatchSetup, TrainingIsTheDummyAgainstThePersonOrRefused)
+{
+    struct TrainingCase {
+        std::vector<std::string> args;
+        const char *refusal;
+    };
+    const char *cpu = "training has a dummy of its own: --cpu, --rounds and --demo cannot be given with --training "
+                      "(use --dummy cpu)";
+    const char *online = "training cannot be played online: --training cannot be given with --host or --join";
+    // clang-format off
+    const TrainingCase cases[] = {
+        { { "--training" }, nullptr },
+        { { "--training", "--dummy", "cpu", "--level", "3", "--no-refill" }, nullptr },
+        { { "--headless", "--training", "--frames", "100" }, nullptr },
+        { { "--headless", "--training" }, "training has no end: with --headless, --training needs --frames" },
+        { { "--dummy", "walk" }, "--dummy and --no-refill need --training" },
+        { { "--no-refill" }, "--dummy and --no-refill need --training" },
+        { { "--training", "--dummy", "fly" }, "--dummy needs stand, crouch, jump, walk or cpu" },
+        { { "--training", "--host" }, online },
+        { { "--training", "--join", "h" }, online },
+        { { "--training", "--cpu", "2" }, cpu },
+        { { "--training", "--rounds", "3" }, cpu },
+        { { "--training", "--demo" }, cpu },
+        { { "--training", "--replay", "r" }, "--replay plays the recorded session as it was: --training cannot be given with it" },
+    };
+    // clang-format on
+    for (const TrainingCase &c : cases) {
+        Options options;
+        std::string error;
+        MatchSetup setup;
+        const bool parsed = ParseOptions(c.args, options, error);
+        if (c.refusal) {
+            EXPECT_FALSE(parsed) << Describe({ c.args });
+            EXPECT_EQ(error, c.refusal) << Describe({ c.args });
+            continue;
+        }
+        ASSERT_TRUE(parsed) << Describe({ c.args }) << error;
+        ASSERT_TRUE(MatchFromOptions(options, true, 99, setup, error)) << error;
+        EXPECT_TRUE(setup.rules.training);
+        EXPECT_FALSE(setup.rules.rounded);
+        EXPECT_FALSE(setup.AnyComputer()) << "the computer dummy is the training's own";
+        EXPECT_EQ(setup.rules.trainingSeed, setup.seed);
+    }
+    Options options;
+    std::string error;
+    MatchSetup setup;
+    ASSERT_TRUE(ParseOptions({ "--training", "--dummy", "cpu", "--level", "1,3", "--no-refill" }, options, error));
+    ASSERT_TRUE(MatchFromOptions(options, true, 99, setup, error));
+    EXPECT_EQ(setup.rules.trainingSettings.dummy, DummyAction::Computer);
+    EXPECT_EQ(setup.rules.trainingSettings.level, 3) << "the dummy is fighter 2";
+    EXPECT_FALSE(setup.rules.trainingSettings.refill);
+}
+
 TEST(MatchSetup, TheSeedIsGivenOrOneHeadlessOrTheClock)
 {
     struct SeedCase {
