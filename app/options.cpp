@@ -80,6 +80,7 @@ const char *UsageText()
            "  --join HOST[:PORT]  play online against the game hosted at HOST; you are fighter 2\n"
            "  --input-delay N  online: your keys take effect N frames later (0 to 4, default 1)\n"
            "  --real-time    with --headless: play at 30 frames a second of the wall clock\n"
+           "  --menu         start on the title and choose the match in the menus\n"
            "  --help         show this help and exit\n"
            "  --version      show the version and exit\n"
            "\n"
@@ -175,6 +176,8 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
                 return false;
         } else if (arg == "--demo") {
             options.demo = true;
+        } else if (arg == "--menu") {
+            options.menu = true;
         } else if (arg == "--host") {
             options.host = true;
             // The port is optional: a following word that is not an option is taken as it.
@@ -249,6 +252,14 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
             error = std::string(name) + " needs --headless";
             return false;
         }
+    }
+    // The menus choose who plays and how; a seed and a recording still apply to what they start.
+    if (options.menu
+        && (options.AnyComputer() || options.rounds != 0 || options.Online() || !options.replayFile.empty()
+            || options.demo)) {
+        error = "--menu chooses the match itself: --cpu, --rounds, --host, --join, --replay and --demo cannot be given "
+                "with it";
+        return false;
     }
     if (options.windowed && options.fullscreen) {
         error = "only one of --windowed and --fullscreen can be given";

@@ -45,6 +45,7 @@ struct Options {
     bool seedGiven = false; // --seed: the computer's seed ...
     uint64_t seed = 0; // ... (otherwise from the clock, or 1 in headless runs)
     int32_t rounds = 0; // --rounds: best of N (0: not given)
+    bool menu = false; // --menu: the title and the menus choose the matches
 
     bool AnyComputer() const { return computer[0] || computer[1]; }
 };

@@ -89,6 +89,12 @@ std::string ApplySetting(std::string_view key, std::string_view value, Settings 
         settings.fullscreen = value == "fullscreen";
         return "";
     }
+    if (key == "start") {
+        if (value != "menu" && value != "match")
+            return "start takes 'menu' or 'match', not '" + std::string(value) + "'";
+        settings.startMenu = value == "menu";
+        return "";
+    }
     if (key == "scale") {
         if (value == "largest")
             settings.scale = 0;

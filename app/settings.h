@@ -19,6 +19,7 @@ struct Settings {
     int32_t effectsVolume = 64; // 0..64
     bool fullscreen = true;
     int32_t scale = 0; // a whole multiple of 320 x 240, or 0: the largest that fits
+    bool startMenu = false; // `start = menu`: with no match asked for, the game opens on its title
 };
 
 constexpr int32_t kMaxVolume = 64;

@@ -1,0 +1,420 @@
+// front_end.cpp -- the screens of the front end, frame by frame, and the matches they start
+#include "app/front_end.h"
+
+#include "app/key_names.h"
+#include "app/match_assembly.h"
+#include "app/match_setup.h"
+#include "engine/display/display.h"
+#include "game/menu_screen.h"
+
+#include <array>
+#include <cstdio>
+
+namespace tarn {
+
+namespace {
+
+// Left on the title this long (20 s at 30 frames a second), the game shows itself: attract mode.
+constexpr uint64_t kIdleTitleFrames = 600;
+constexpr uint64_t kBlinkFrames = 15;
+constexpr const char *kLevelNames[] = { "EASY", "NORMAL", "HARD" };
+constexpr int32_t kRoundChoices[] = { 1, 3, 5 };
+constexpr const char *kMenuHint = "ARROWS OR JUMP/CROUCH MOVE, ENTER CHOOSES";
+
+// The match never sees Escape: in a match of the front end Escape is the pause's, and a recording
+// of the match then holds no key that would end its replay early.
+class WithoutEscape final : public KeyInput {
+public:
+    explicit WithoutEscape(KeyInput &keys)
+        : keys(keys)
+    {
+    }
+    int Open() override { return keys.Open(); }
+    int Poll() override { return keys.Poll(); }
+    int IsKeyDown(uint32_t code) const override { return (code & 255) == kDikEscape ? 0 : keys.IsKeyDown(code); }
+
+private:
+    KeyInput &keys;
+};
+
+int32_t NextRounds(int32_t rounds, int step)
+{
+    constexpr int count = static_cast<int>(std::size(kRoundChoices));
+    int at = 0;
+    while (at < count && kRoundChoices[at] != rounds)
+        ++at;
+    return kRoundChoices[(at + step + count) % count];
+}
+
+std::string Joined(const std::vector<std::string> &words)
+{
+    std::string text;
+    for (const std::string &word : words)
+        text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> MatchWords(const MenuChoices &choices)
+{
+    switch (choices.mode) {
+    case MenuChoices::Mode::OnePlayer:
+        return { "--cpu", choices.fighter == 0 ? "2" : "1", "--level", std::to_string(choices.level), "--rounds",
+            std::to_string(choices.rounds) };
+    case MenuChoices::Mode::TwoPlayers:
+        if (choices.rounds <= 1)
+            return {};
+        return { "--rounds", std::to_string(choices.rounds) };
+    case MenuChoices::Mode::Attract:
+        return { "--demo", "--cpu", "both" };
+    }
+    return {};
+}
+
+// The pause of a match started from the menus: Escape (or a pad's Start) opens it; the match
+// waits, drawn as it stands, until the player resumes, restarts or leaves.
+class FrontEnd::Pause final : public MatchPause {
+public:
+    Pause(FrontEnd &frontEnd, KeyInput &keyboard)
+        : frontEnd(frontEnd)
+        , keyboard(keyboard)
+    {
+    }
+
+    // The keyboard was polled with the match's keys this frame; only its Escape is looked at.
+    bool LeaveMatch(Game &game, GameContext &context) override
+    {
+        const bool escape = keyboard.IsKeyDown(kDikEscape) != 0;
+        const bool pressed = escape && armed;
+        armed = !escape;
+        if (!pressed)
+            return false;
+        const bool leave = Show(game, context);
+        armed = false; // the key that resumed may still be held
+        return leave;
+    }
+
+    AfterMatch outcome = AfterMatch::Results;
+
+private:
+    bool Show(Game &game, GameContext &context);
+    void DrawKeys(Game &game);
+
+    FrontEnd &frontEnd;
+    KeyInput &keyboard;
+    bool armed = false;
+};
+
+bool FrontEnd::Pause::Show(Game &game, GameContext &context)
+{
+    static constexpr std::string_view kLines[] = { "RESUME", "RESTART", "KEYS", "QUIT TO MENU" };
+    MenuKeys &keys = frontEnd.keys;
+    keys.Reset();
+    keys.Read(keyboard, context.fighterKeys);
+    int32_t selected = 0;
+    bool showKeys = false;
+    for (;;) {
+        if (frontEnd.Leaving()) {
+            outcome = AfterMatch::Menu;
+            return true;
+        }
+        game.FollowMusicVolume(context);
+        keyboard.Poll();
+        const MenuKey key = keys.Read(keyboard, context.fighterKeys);
+        if (showKeys) {
+            showKeys = key != MenuKey::Choose && key != MenuKey::Back;
+        } else if (key == MenuKey::Up || key == MenuKey::Down) {
+            selected = (selected + (key == MenuKey::Up ? 3 : 1)) % 4;
+        } else if (key == MenuKey::Back || (key == MenuKey::Choose && selected == 0)) {
+            return false;
+        } else if (key == MenuKey::Choose && selected == 2) {
+            showKeys = true;
+        } else if (key == MenuKey::Choose) {
+            outcome = selected == 1 ? AfterMatch::Restart : AfterMatch::Menu;
+            return true;
+        }
+        DrawMenuScene(game, true);
+        game.DrawHealthBars();
+        if (game.rounded)
+            game.DrawRoundOverlay(context.rules);
+        if (showKeys)
+            DrawKeys(game);
+        else
+            DrawMenuPanel(game, { "PAUSE", kLines, selected, "", "ESCAPE RESUMES" });
+        PresentFrame(game.display);
+    }
+}
+
+// Each action with fighter 1's key and fighter 2's.
+void FrontEnd::Pause::DrawKeys(Game &game)
+{
+    static constexpr std::pair<const char *, uint32_t FighterKeys::*> kActions[] = { { "JUMP", &FighterKeys::jump },
+        { "LEFT", &FighterKeys::left }, { "RIGHT", &FighterKeys::right }, { "CROUCH", &FighterKeys::crouch },
+        { "ATTACK 1", &FighterKeys::attack1 }, { "ATTACK 2", &FighterKeys::attack2 } };
+    std::array<std::string, 6> text;
+    std::array<std::string_view, 6> lines;
+    const FighterKeys *fighterKeys = frontEnd.shell.fighterKeys;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char *one = KeyNameFromScanCode(static_cast<uint8_t>(fighterKeys[0].*kActions[i].second));
+        const char *two = KeyNameFromScanCode(static_cast<uint8_t>(fighterKeys[1].*kActions[i].second));
+        text[i] = std::string(kActions[i].first) + ": " + (one ? one : "?") + " / " + (two ? two : "?");
+        lines[i] = text[i];
+    }
+    DrawMenuPanel(game, { "KEYS", lines, -1, "", "ENTER GOES BACK" });
+}
+
+FrontEnd::FrontEnd(
+    Shell &shell, Game &game, Platform &platform, std::string dataDir, const Options &options, uint64_t clockSeed)
+    : shell(shell)
+    , game(game)
+    , platform(platform)
+    , dataDir(std::move(dataDir))
+    , options(options)
+    , clockSeed(clockSeed)
+{
+}
+
+GameContext FrontEnd::MenuContext(KeyInput &keyboard)
+{
+    return GameContext { platform, keyboard, shell.stopRequested, dataDir, shell.fighterKeys, &shell.musicVolume,
+        shell.effectsVolume, nullptr, {} };
+}
+
+bool FrontEnd::Leaving() const { return shell.stopRequested.load() || (keysRunOut && keysRunOut()); }
+
+void FrontEnd::Run(KeyInput &keyboard)
+{
+    GameContext context = MenuContext(keyboard);
+    bool started = game.StartUp(context);
+    game.ReportStartUp(context);
+    Screen screen = Screen::Title;
+    while (started) {
+        game.LoadFont(context);
+        if (!ChooseMatch(context, screen))
+            break;
+        game.ShutDown(context);
+        AfterMatch after = PlayChosenMatch(keyboard);
+        while (after == AfterMatch::Restart && !shell.stopRequested.load())
+            after = PlayChosenMatch(keyboard);
+        if (shell.stopRequested.load())
+            return;
+        started = game.StartUp(context);
+        screen = after == AfterMatch::Results ? Screen::Results
+            : after == AfterMatch::Title      ? Screen::Title
+                                              : Screen::Main;
+    }
+    game.ShutDown(context);
+}
+
+bool FrontEnd::ChooseMatch(GameContext &context, Screen &screen)
+{
+    keys.Reset();
+    selected = 0;
+    screenFrames = 0;
+    for (;;) {
+        if (Leaving())
+            return false;
+        game.FollowMusicVolume(context);
+        context.keys.Poll();
+        const MenuKey key = keys.Read(context.keys, context.fighterKeys);
+        bool play = false;
+        const Screen next = Step(screen, key, play);
+        if (play)
+            return true;
+        if (next == Screen::Quit)
+            return false;
+        if (next != screen) {
+            screen = next;
+            selected = 0;
+            screenFrames = 0;
+        }
+        Draw(screen);
+        PresentFrame(game.display);
+        ++screenFrames;
+    }
+}
+
+FrontEnd::Screen FrontEnd::Step(Screen screen, MenuKey key, bool &play)
+{
+    const auto move = [this, key](int32_t lines) {
+        if (key == MenuKey::Up)
+            selected = (selected + lines - 1) % lines;
+        else if (key == MenuKey::Down)
+            selected = (selected + 1) % lines;
+    };
+    const int step = key == MenuKey::Left ? -1 : key == MenuKey::Right || key == MenuKey::Choose ? 1 : 0;
+    switch (screen) {
+    case Screen::Title:
+        if (keys.anyPressed)
+            return key == MenuKey::Back && canQuit ? Screen::Quit : Screen::Main;
+        if (screenFrames >= kIdleTitleFrames) {
+            choices.mode = MenuChoices::Mode::Attract;
+            play = true;
+        }
+        return screen;
+    case Screen::Main:
+        move(canQuit ? 3 : 2);
+        if (key == MenuKey::Back)
+            return Screen::Title;
+        if (key != MenuKey::Choose)
+            return screen;
+        if (selected == 2)
+            return Screen::Quit;
+        choices.mode = selected == 0 ? MenuChoices::Mode::OnePlayer : MenuChoices::Mode::TwoPlayers;
+        choices.rounds = selected == 0 ? 3 : 1;
+        return selected == 0 ? Screen::OnePlayer : Screen::TwoPlayers;
+    case Screen::OnePlayer:
+        move(4);
+        if (key == MenuKey::Back)
+            return Screen::Main;
+        if (selected == 0 && step != 0)
+            choices.fighter = 1 - choices.fighter;
+        if (selected == 1 && step != 0)
+            choices.level = (choices.level - 1 + step + 3) % 3 + 1;
+        if (selected == 2 && step != 0)
+            choices.rounds = NextRounds(choices.rounds, step);
+        play = selected == 3 && key == MenuKey::Choose;
+        matchNumber = 0;
+        return screen;
+    case Screen::TwoPlayers:
+        move(2);
+        if (key == MenuKey::Back)
+            return Screen::Main;
+        if (selected == 0 && step != 0)
+            choices.rounds = NextRounds(choices.rounds, step);
+        play = selected == 1 && key == MenuKey::Choose;
+        matchNumber = 0;
+        return screen;
+    case Screen::Results:
+        move(3);
+        if (key == MenuKey::Back || (key == MenuKey::Choose && selected == 2))
+            return Screen::Main;
+        if (key == MenuKey::Choose && selected == 1)
+            return choices.mode == MenuChoices::Mode::OnePlayer ? Screen::OnePlayer : Screen::TwoPlayers;
+        if (key == MenuKey::Choose && selected == 0) {
+            ++matchNumber; // the rematch is a new match for the computer
+            play = true;
+        }
+        return screen;
+    case Screen::Quit:
+        break;
+    }
+    return screen;
+}
+
+void FrontEnd::Draw(Screen screen)
+{
+    std::array<std::string, kMenuLinesMax> text;
+    std::array<std::string_view, kMenuLinesMax> lines;
+    size_t count = 0;
+    const auto add = [&](std::string line) {
+        text[count] = std::move(line);
+        lines[count] = text[count];
+        ++count;
+    };
+    const bool blinkOn = (screenFrames / kBlinkFrames) % 2 == 0;
+    DrawMenuScene(game, screen == Screen::Results);
+    MenuPanel panel;
+    panel.hint = kMenuHint;
+    switch (screen) {
+    case Screen::Title:
+        DrawTitle(game, blinkOn);
+        return;
+    case Screen::Main:
+        add("ONE PLAYER");
+        add("TWO PLAYERS");
+        if (canQuit)
+            add("QUIT");
+        panel.heading = "TARNHOLME";
+        break;
+    case Screen::OnePlayer:
+        add("FIGHTER  < " + std::to_string(choices.fighter + 1) + " >");
+        add(std::string("LEVEL  < ") + kLevelNames[choices.level - 1] + " >");
+        add("ROUNDS  < " + std::to_string(choices.rounds) + " >");
+        add("FIGHT");
+        panel.heading = "ONE PLAYER";
+        panel.note = "AGAINST THE COMPUTER";
+        break;
+    case Screen::TwoPlayers:
+        add(choices.rounds <= 1 ? std::string("ROUNDS  < 1 >") : "ROUNDS  < " + std::to_string(choices.rounds) + " >");
+        add("FIGHT");
+        panel.heading = "TWO PLAYERS";
+        panel.note = "ONE KEYBOARD OR TWO PADS";
+        break;
+    case Screen::Results: {
+        add("REMATCH");
+        add("CHANGE");
+        add("MENU");
+        if (game.rounded) {
+            panel.heading = WinnerBanner(shell.rules, game.progress.matchWinner);
+            text[count]
+                = "ROUNDS " + std::to_string(game.progress.wins[0]) + " - " + std::to_string(game.progress.wins[1]);
+            panel.note = text[count];
+        } else {
+            panel.heading = game.state.fighters[0].health == 0 ? "PLAYER 2 WINS" : "PLAYER 1 WINS";
+            panel.note = "KNOCK-OUT";
+        }
+        break;
+    }
+    case Screen::Quit:
+        return;
+    }
+    panel.lines = std::span<const std::string_view>(lines.data(), count);
+    panel.selected = selected;
+    DrawMenuPanel(game, panel);
+}
+
+FrontEnd::AfterMatch FrontEnd::PlayChosenMatch(KeyInput &keyboard)
+{
+    const bool attract = choices.mode == MenuChoices::Mode::Attract;
+    const std::vector<std::string> words = MatchWords(choices);
+    Options matchOptions = options;
+    matchOptions.menu = false;
+    MatchSetup setup;
+    std::string error;
+    if (!ParseOptions(words, matchOptions, error) || !MatchFromOptions(matchOptions, true, clockSeed, setup, error)) {
+        std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
+        return AfterMatch::Menu;
+    }
+    // The same match from the command line, for the player who wants it again without the menus.
+    std::string line = "match from the menu:" + std::string(words.empty() ? "" : " ") + Joined(words);
+    if (setup.AnyComputer())
+        line += " --seed " + std::to_string(setup.seed);
+    if (matchNumber > 0 && !attract)
+        line += " (rematch " + std::to_string(matchNumber) + ")";
+    if (framesShown)
+        line += " at frame " + std::to_string(framesShown());
+    std::fprintf(stderr, "tarnholme: %s\n", line.c_str());
+
+    shell.keyWrapper = nullptr;
+    shell.driver = nullptr;
+    MatchAssembly assembly;
+    if (!assembly.RouteKeys(setup, shell, game, dataDir, error)) {
+        std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
+        return AfterMatch::Menu;
+    }
+    WithoutEscape withoutEscape(keyboard);
+    KeyInput &base = attract ? keyboard : withoutEscape;
+    KeyInput &matchKeys = shell.keyWrapper ? shell.keyWrapper(base) : base;
+    Pause pause(*this, keyboard);
+    GameContext context { platform, matchKeys, shell.stopRequested, dataDir, shell.fighterKeys, &shell.musicVolume,
+        shell.effectsVolume, shell.driver, shell.rules };
+    context.frontEnd = !attract;
+    context.pause = attract ? nullptr : &pause;
+    context.matchNumber = attract ? 0 : matchNumber;
+    ++matchesStarted;
+    game.ResetMatch();
+    if (game.StartUp(context))
+        game.PlayMatch(context);
+    game.ShutDown(context);
+    if (!assembly.Finish(error))
+        failures.push_back(error);
+    if (attract)
+        return AfterMatch::Title;
+    if (game.matchEnd == Game::MatchEnd::Escape || game.matchEnd == Game::MatchEnd::Stopped)
+        return pause.outcome == AfterMatch::Results ? AfterMatch::Menu : pause.outcome;
+    return AfterMatch::Results;
+}
+
+} // namespace tarn
