@@ -2,11 +2,14 @@
 #include "app/front_end.h"
 
 #include "app/key_names.h"
+#include "app/key_setup.h"
 #include "app/match_assembly.h"
 #include "app/match_setup.h"
 #include "engine/display/display.h"
+#include "engine/music/sound_calls.h"
 #include "game/menu_screen.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -20,6 +23,7 @@ constexpr uint64_t kBlinkFrames = 15;
 constexpr const char *kLevelNames[] = { "EASY", "NORMAL", "HARD" };
 constexpr int32_t kRoundChoices[] = { 1, 3, 5 };
 constexpr const char *kMenuHint = "ARROWS OR JUMP/CROUCH MOVE, ENTER CHOOSES";
+constexpr int32_t kVolumeStepInMenu = 4;
 
 // The match never sees Escape: in a match of the front end Escape is the pause's, and a recording
 // of the match then holds no key that would end its replay early.
@@ -185,6 +189,7 @@ bool FrontEnd::Leaving() const { return shell.stopRequested.load() || (keysRunOu
 
 void FrontEnd::Run(KeyInput &keyboard)
 {
+    fullscreen = settings.fullscreen;
     GameContext context = MenuContext(keyboard);
     bool started = game.StartUp(context);
     game.ReportStartUp(context);
@@ -219,7 +224,11 @@ bool FrontEnd::ChooseMatch(GameContext &context, Screen &screen)
         context.keys.Poll();
         const MenuKey key = keys.Read(context.keys, context.fighterKeys);
         bool play = false;
-        const Screen next = Step(screen, key, play);
+        Screen next = screen;
+        if (waitingAction >= 0 && keys.anyPressed)
+            TakeKey(keys.pressedCode);
+        else if (waitingAction < 0)
+            next = Step(screen, key, play);
         if (play)
             return true;
         if (next == Screen::Quit)
@@ -254,12 +263,14 @@ FrontEnd::Screen FrontEnd::Step(Screen screen, MenuKey key, bool &play)
         }
         return screen;
     case Screen::Main:
-        move(canQuit ? 3 : 2);
+        move(canQuit ? 4 : 3);
         if (key == MenuKey::Back)
             return Screen::Title;
         if (key != MenuKey::Choose)
             return screen;
         if (selected == 2)
+            return Screen::Options;
+        if (selected == 3)
             return Screen::Quit;
         choices.mode = selected == 0 ? MenuChoices::Mode::OnePlayer : MenuChoices::Mode::TwoPlayers;
         choices.rounds = selected == 0 ? 3 : 1;
@@ -286,6 +297,12 @@ FrontEnd::Screen FrontEnd::Step(Screen screen, MenuKey key, bool &play)
         play = selected == 1 && key == MenuKey::Choose;
         matchNumber = 0;
         return screen;
+    case Screen::Options:
+        move(6);
+        return StepOptions(key, step);
+    case Screen::Keys:
+        move(kFighterActionCount + 1);
+        return StepKeys(key);
     case Screen::Results:
         move(3);
         if (key == MenuKey::Back || (key == MenuKey::Choose && selected == 2))
@@ -324,6 +341,7 @@ void FrontEnd::Draw(Screen screen)
     case Screen::Main:
         add("ONE PLAYER");
         add("TWO PLAYERS");
+        add("OPTIONS");
         if (canQuit)
             add("QUIT");
         panel.heading = "TARNHOLME";
@@ -341,6 +359,10 @@ void FrontEnd::Draw(Screen screen)
         add("FIGHT");
         panel.heading = "TWO PLAYERS";
         panel.note = "ONE KEYBOARD OR TWO PADS";
+        break;
+    case Screen::Options:
+    case Screen::Keys:
+        DrawOptions(screen, panel, add);
         break;
     case Screen::Results: {
         add("REMATCH");
@@ -363,6 +385,106 @@ void FrontEnd::Draw(Screen screen)
     panel.lines = std::span<const std::string_view>(lines.data(), count);
     panel.selected = selected;
     DrawMenuPanel(game, panel);
+}
+
+// Volumes are heard as they change (the music follows at once; an effect plays at the new
+// volume); the screen switches on the main thread, which owns the window, as F11 does.
+FrontEnd::Screen FrontEnd::StepOptions(MenuKey key, int step)
+{
+    if (key == MenuKey::Back || (key == MenuKey::Choose && selected == 5))
+        return Screen::Main;
+    if (key == MenuKey::Choose && selected < 2) {
+        keysFighter = selected;
+        note.clear();
+        return Screen::Keys;
+    }
+    if (step == 0)
+        return Screen::Options;
+    if (selected == 2) {
+        shell.musicVolume.store(std::clamp(shell.musicVolume.load() + step * kVolumeStepInMenu, 0, kMaxVolume));
+    } else if (selected == 3) {
+        shell.effectsVolume = std::clamp(shell.effectsVolume + step * kVolumeStepInMenu, 0, kMaxVolume);
+        game.effectsVolume = static_cast<int16_t>(shell.effectsVolume);
+        PlaySoundEffect(game.sound, game.sfxBank.get(), kEffectAttack1, 128, game.effectsVolume);
+    } else if (selected == 4) {
+        fullscreen = !fullscreen;
+        platform.GetWindow().PostMessage({ Msg::KeyDown, kVkF11, 0 });
+    }
+    SaveOptions();
+    return Screen::Options;
+}
+
+FrontEnd::Screen FrontEnd::StepKeys(MenuKey key)
+{
+    if (key == MenuKey::Back || (key == MenuKey::Choose && selected == kFighterActionCount)) {
+        note.clear();
+        return Screen::Options;
+    }
+    if (key == MenuKey::Choose)
+        waitingAction = selected;
+    return Screen::Keys;
+}
+
+// The key pressed while an action waits for one: Escape cancels, a refused key says why.
+void FrontEnd::TakeKey(uint8_t code)
+{
+    const int32_t action = waitingAction;
+    waitingAction = -1;
+    if (code == kDikEscape) {
+        note.clear();
+        return;
+    }
+    // The key is held now; the menu keys have seen it go down, so it moves nothing as well.
+    if (SetFighterKey(shell.fighterKeys, keysFighter, action, code, note))
+        SaveOptions();
+}
+
+// Written at once, keeping the player's own lines and comments (SaveChangedSettings writes the
+// changed values only, through a file renamed over the old one).
+void FrontEnd::SaveOptions()
+{
+    Settings now = settings;
+    for (int f = 0; f < 2; ++f)
+        now.keys[f] = shell.fighterKeys[f];
+    now.musicVolume = shell.musicVolume.load();
+    now.effectsVolume = shell.effectsVolume;
+    now.fullscreen = fullscreen;
+    if (settingsPath.empty())
+        return;
+    std::string error;
+    if (SaveChangedSettings(settingsPath, settings, now, error)) {
+        settings = now;
+        return;
+    }
+    std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
+    note = "THE SETTINGS COULD NOT BE SAVED";
+}
+
+void FrontEnd::DrawOptions(Screen screen, MenuPanel &panel, const std::function<void(std::string)> &add)
+{
+    const auto value = [](const std::string &name, const std::string &shown) { return name + "  < " + shown + " >"; };
+    if (screen == Screen::Options) {
+        panel.heading = "OPTIONS";
+        add("FIGHTER 1 KEYS");
+        add("FIGHTER 2 KEYS");
+        add(value("MUSIC", std::to_string(shell.musicVolume.load())));
+        add(value("EFFECTS", std::to_string(shell.effectsVolume)));
+        add(value("SCREEN", fullscreen ? "FULL" : "WINDOW"));
+        add("BACK");
+        noteText = note.empty() ? "PAD 1: FIGHTER 1   PAD 2: FIGHTER 2" : note;
+    } else {
+        panel.heading = keysFighter == 0 ? "FIGHTER 1 KEYS" : "FIGHTER 2 KEYS";
+        for (int32_t action = 0; action < kFighterActionCount; ++action) {
+            const char *name
+                = KeyNameFromScanCode(static_cast<uint8_t>(FighterActionKey(shell.fighterKeys[keysFighter], action)));
+            add(std::string(FighterActionName(action)) + ": " + (name ? name : "?"));
+        }
+        add("BACK");
+        noteText = waitingAction >= 0
+            ? std::string("PRESS A KEY FOR ") + FighterActionName(waitingAction) + " - ESCAPE CANCELS"
+            : note;
+    }
+    panel.note = noteText;
 }
 
 FrontEnd::AfterMatch FrontEnd::PlayChosenMatch(KeyInput &keyboard)

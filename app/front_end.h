@@ -4,7 +4,9 @@
 
 #include "app/menu_keys.h"
 #include "app/options.h"
+#include "app/settings.h"
 #include "app/shell.h"
+#include "game/menu_screen.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,9 +47,13 @@ public:
     bool canQuit = true;
     // Files of a match that were lost (a recording), one line each.
     std::vector<std::string> failures;
+    // The options are saved here as soon as they change (nothing is saved when empty), over the
+    // settings as the file holds them.
+    std::string settingsPath;
+    Settings settings;
 
 private:
-    enum class Screen { Title, Main, OnePlayer, TwoPlayers, Results, Quit };
+    enum class Screen { Title, Main, OnePlayer, TwoPlayers, Options, Keys, Results, Quit };
     enum class AfterMatch { Results, Menu, Restart, Title };
     class Pause;
 
@@ -56,6 +62,11 @@ private:
     bool ChooseMatch(GameContext &context, Screen &screen);
     Screen Step(Screen screen, MenuKey key, bool &play);
     void Draw(Screen screen);
+    Screen StepOptions(MenuKey key, int step);
+    Screen StepKeys(MenuKey key);
+    void TakeKey(uint8_t code);
+    void SaveOptions();
+    void DrawOptions(Screen screen, MenuPanel &panel, const std::function<void(std::string)> &add);
     AfterMatch PlayChosenMatch(KeyInput &keyboard);
     bool Leaving() const;
 
@@ -71,6 +82,13 @@ private:
     uint64_t screenFrames = 0; // frames shown on this screen (blinking, the idle title)
     int32_t matchNumber = 0; // counts rematches, so the computer does not repeat itself
     int32_t matchesStarted = 0;
+    // Options: the fighter whose keys are set, the action waiting for its key (-1: none), and the
+    // last refusal or failure to show.
+    int32_t keysFighter = 0;
+    int32_t waitingAction = -1;
+    std::string note;
+    std::string noteText; // what the panel shows under its lines
+    bool fullscreen = true;
 };
 
 } // namespace tarn

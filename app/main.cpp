@@ -136,6 +136,8 @@ int main(int argc, char **argv)
     if (StartsOnTheMenu(options, settings)) {
         shell.windowTitle = tarn::kFrontEndWindowTitle;
         frontEnd.emplace(shell, game, *platform, dataDir, options, clockSeed);
+        frontEnd->settingsPath = settingsPath;
+        frontEnd->settings = settings;
 #if TARN_WITH_WEB
         frontEnd->canQuit = false; // a page is left by the browser
 #endif

@@ -45,9 +45,9 @@ void LoadSettingsFile(const std::string &path, Settings &settings, std::vector<s
 // line, comment and unreadable line stays as it was.
 std::string UpdateSettingsText(std::string_view text, const std::vector<std::pair<std::string, std::string>> &values);
 
-// Writes those of the values the player changes while the game runs (the music volume and the
-// screen) that differ between `before` and `after` into the file at `path`, leaving the rest of it
-// alone; false with `error` set when it cannot.
+// Writes those of the values the player changes while the game runs (the volumes, the screen and,
+// in the front end's options, the fighters' keys) that differ between `before` and `after` into the file at `path`,
+// leaving the rest of it alone; false with `error` set when it cannot.
 bool SaveChangedSettings(const std::string &path, const Settings &before, const Settings &after, std::string &error);
 
 // The command line wins over the file.
