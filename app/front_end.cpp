@@ -493,6 +493,10 @@ FrontEnd::AfterMatch FrontEnd::PlayChosenMatch(KeyInput &keyboard)
     const std::vector<std::string> words = MatchWords(choices);
     Options matchOptions = options;
     matchOptions.menu = false;
+    // A headless key script drives the keyboard, as a player would; attract mode records nothing.
+    matchOptions.keysFile.clear();
+    if (attract)
+        matchOptions.recordFile.clear();
     MatchSetup setup;
     std::string error;
     if (!ParseOptions(words, matchOptions, error) || !MatchFromOptions(matchOptions, true, clockSeed, setup, error)) {
