@@ -24,6 +24,20 @@ constexpr const char *kLevelNames[] = { "EASY", "NORMAL", "HARD" };
 constexpr int32_t kRoundChoices[] = { 1, 3, 5 };
 constexpr const char *kMenuHint = "ARROWS OR JUMP/CROUCH MOVE, ENTER CHOOSES";
 constexpr int32_t kVolumeStepInMenu = 4;
+// The menus' sounds, which the data generator writes after the match's effects.
+constexpr int32_t kMenuMoveEffect = 4, kMenuChooseEffect = 5, kMenuBackEffect = 6;
+constexpr uint16_t kCentrePan = 128;
+
+// A short sound for each key that moves through a menu, so that a choice is heard as well as seen.
+void PlayMenuSound(Game &game, MenuKey key)
+{
+    const int32_t effect = key == MenuKey::None ? -1
+        : key == MenuKey::Choose                ? kMenuChooseEffect
+        : key == MenuKey::Back                  ? kMenuBackEffect
+                                                : kMenuMoveEffect;
+    if (effect >= 0)
+        PlaySoundEffect(game.sound, game.sfxBank.get(), effect, kCentrePan, game.effectsVolume);
+}
 
 // The match never sees Escape: in a match of the front end Escape is the pause's, and a recording
 // of the match then holds no key that would end its replay early.
@@ -125,6 +139,7 @@ bool FrontEnd::Pause::Show(Game &game, GameContext &context)
         }
         game.FollowMusicVolume(context);
         keyboard.Poll();
+        // No menu sounds here: the match's voices are left as they are.
         const MenuKey key = keys.Read(keyboard, context.fighterKeys);
         if (showKeys) {
             showKeys = key != MenuKey::Choose && key != MenuKey::Back;
@@ -223,6 +238,8 @@ bool FrontEnd::ChooseMatch(GameContext &context, Screen &screen)
         game.FollowMusicVolume(context);
         context.keys.Poll();
         const MenuKey key = keys.Read(context.keys, context.fighterKeys);
+        if (waitingAction < 0)
+            PlayMenuSound(game, key);
         bool play = false;
         Screen next = screen;
         if (waitingAction >= 0 && keys.anyPressed)
@@ -405,7 +422,7 @@ FrontEnd::Screen FrontEnd::StepOptions(MenuKey key, int step)
     } else if (selected == 3) {
         shell.effectsVolume = std::clamp(shell.effectsVolume + step * kVolumeStepInMenu, 0, kMaxVolume);
         game.effectsVolume = static_cast<int16_t>(shell.effectsVolume);
-        PlaySoundEffect(game.sound, game.sfxBank.get(), kEffectAttack1, 128, game.effectsVolume);
+        PlaySoundEffect(game.sound, game.sfxBank.get(), kEffectAttack1, kCentrePan, game.effectsVolume);
     } else if (selected == 4) {
         fullscreen = !fullscreen;
         platform.GetWindow().PostMessage({ Msg::KeyDown, kVkF11, 0 });
