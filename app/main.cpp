@@ -1,5 +1,6 @@
 // main.cpp -- the tarnholme program: options, the chosen backend, and the shell
 #include "app/exit_codes.h"
+#include "app/front_end.h"
 #include "app/headless_run.h"
 #include "app/match_assembly.h"
 #include "app/options.h"
@@ -84,6 +85,17 @@ bool CheckOnlineAddresses(const tarn::Options &options, std::string &error)
     return !options.host || options.hostAddress.empty() || tarn::CheckHostAddress(options.hostAddress, "--host", error);
 }
 
+// The front end opens with --menu, or when the player's settings say `start = menu` and the
+// command line asks for no particular match.
+bool StartsOnTheMenu(const tarn::Options &options, const tarn::Settings &settings)
+{
+    if (options.menu)
+        return true;
+    const bool matchAsked = options.AnyComputer() || options.rounds != 0 || options.Online()
+        || !options.replayFile.empty() || options.demo;
+    return settings.startMenu && !matchAsked;
+}
+
 int Run(int argc, char **argv)
 {
     tarn::Options options;
@@ -134,22 +146,36 @@ int Run(int argc, char **argv)
     shell.fullscreen = settings.fullscreen;
 
     // The match is described once and assembled in one place: online play (or an online
-    // recording) drives its own frames; otherwise the keys each fighter reads are routed.
-    tarn::MatchSetup setup;
-    std::error_code ec;
-    const bool demoRecorded = std::filesystem::is_regular_file(tarn::DataFilePath(dataDir, tarn::kDemoFile), ec);
-    if (!tarn::MatchFromOptions(options, demoRecorded, static_cast<uint64_t>(std::time(nullptr)), setup, error)) {
-        std::fprintf(stderr, "tarnholme: %s (try 'tarnholme --help')\n", error.c_str());
-        return tarn::kExitBadCommandLine;
-    }
+    // recording) drives its own frames; otherwise the keys each fighter reads are routed. With the
+    // front end, the menus describe each match in turn.
+    const uint64_t clockSeed = static_cast<uint64_t>(std::time(nullptr));
     tarn::MatchAssembly match;
-    if (!match.ConnectOnline(setup, shell, dataDir, error)) {
-        std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
-        return match.ConnectFailureStatus();
-    }
-    if (!match.RouteKeys(setup, shell, game, dataDir, error)) {
-        std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
-        return tarn::kExitBadCommandLine;
+    std::optional<tarn::FrontEnd> frontEnd;
+    if (StartsOnTheMenu(options, settings)) {
+        shell.windowTitle = tarn::kFrontEndWindowTitle;
+        frontEnd.emplace(shell, game, *platform, dataDir, options, clockSeed);
+        frontEnd->settingsPath = settingsPath;
+        frontEnd->settings = settings;
+#if TARN_WITH_WEB
+        frontEnd->canQuit = false; // a page is left by the browser
+#endif
+        shell.gameThreadBody = [&frontEnd](tarn::KeyInput &keyboard) { frontEnd->Run(keyboard); };
+    } else {
+        tarn::MatchSetup setup;
+        std::error_code ec;
+        const bool demoRecorded = std::filesystem::is_regular_file(tarn::DataFilePath(dataDir, tarn::kDemoFile), ec);
+        if (!tarn::MatchFromOptions(options, demoRecorded, clockSeed, setup, error)) {
+            std::fprintf(stderr, "tarnholme: %s (try 'tarnholme --help')\n", error.c_str());
+            return tarn::kExitBadCommandLine;
+        }
+        if (!match.ConnectOnline(setup, shell, dataDir, error)) {
+            std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
+            return match.ConnectFailureStatus();
+        }
+        if (!match.RouteKeys(setup, shell, game, dataDir, error)) {
+            std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
+            return tarn::kExitBadCommandLine;
+        }
     }
 #if TARN_WITH_WEB
     std::unique_ptr<tarn::WebPresenter> pageScreen;
@@ -161,6 +187,15 @@ int Run(int argc, char **argv)
         if (!headlessRun->Start(shell.stopRequested, error)) {
             std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
             return tarn::kExitLocalError;
+        }
+        if (frontEnd) {
+            auto &headless = static_cast<tarn::HeadlessPlatform &>(*platform);
+            // The front end leaves once the script has nothing more to say and it was read.
+            frontEnd->keysRunOut = [&headless] {
+                const auto &changes = headless.keyboard.script.Changes();
+                return changes.empty() || changes.back().frame + 1 < headless.presenter.FrameCount();
+            };
+            frontEnd->framesShown = [&headless] { return headless.presenter.FrameCount(); };
         }
 #if TARN_WITH_WEB
         // The page shows a virtual-time run as it goes.
@@ -181,6 +216,10 @@ int Run(int argc, char **argv)
     if (!match.Finish(error)) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
         result = result == tarn::kExitOk ? tarn::kExitLocalError : result;
+    }
+    for (const std::string &failure : frontEnd ? frontEnd->failures : std::vector<std::string> {}) {
+        std::fprintf(stderr, "tarnholme: %s\n", failure.c_str());
+        result = result == 0 ? 1 : result;
     }
     if (!headlessRun)
         return result;

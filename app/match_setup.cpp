@@ -43,6 +43,14 @@ bool CheckMatchOptions(const Options &options, std::string &error)
             return false;
         }
     }
+    // The menus choose who plays and how; a seed and a recording still apply to what they start.
+    if (options.menu
+        && (options.AnyComputer() || options.rounds != 0 || options.Online() || !options.replayFile.empty()
+            || options.demo || options.training)) {
+        error = "--menu chooses the match itself: --cpu, --rounds, --host, --join, --replay, --demo and --training "
+                "cannot be given with it";
+        return false;
+    }
     for (const auto &[refused, why] : refusals) {
         if (refused) {
             error = why;

@@ -172,6 +172,7 @@ void DeclareOptions(CLI::App &app, Options &options)
     AddHandledOption(app, "--input-delay", "N", "online: your keys take effect N frames later (0 to 4, default 1)",
         WholeNumber(options.inputDelay, 0, 4, "--input-delay needs a number of frames from 0 to 4"));
     app.add_flag("--real-time", options.realTime, "with --headless: play at 30 frames a second of the wall clock");
+    app.add_flag("--menu", options.menu, "start on the title and choose the match in the menus");
     app.add_flag(
         "--training", options.training, "practise against a dummy: no timer, health refilled, overlays (keys below)");
     AddHandledOption(app, "--dummy", "ACTION",

@@ -49,6 +49,7 @@ struct Options {
     std::optional<std::string> dummy; // --dummy: the dummy's first action, by name
     bool noRefill = false; // --no-refill: training health does not come back
     bool frameData = false; // --frame-data: print the attacks' frame data and exit
+    bool menu = false; // --menu: the title and the menus choose the matches
 
     bool AnyComputer() const { return computer[0] || computer[1]; }
 };

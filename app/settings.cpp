@@ -122,6 +122,12 @@ std::string ApplySetting(
         settings.fullscreen = value == "fullscreen";
         return "";
     }
+    if (key == "start") {
+        if (value != "menu" && value != "match")
+            return "start takes 'menu' or 'match', not '" + std::string(value) + "'";
+        settings.startMenu = value == "menu";
+        return "";
+    }
     if (key == "scale") {
         if (value == "largest")
             settings.scale = 0;
@@ -383,6 +389,17 @@ bool SaveChangedSettings(const std::string &path, const Settings &before, const 
         values.emplace_back("music.volume", VolumeText(after.musicVolume));
     if (after.fullscreen != before.fullscreen)
         values.emplace_back("screen", ScreenText(after.fullscreen));
+    // The front end's options change these too.
+    if (after.effectsVolume != before.effectsVolume)
+        values.emplace_back("effects.volume", VolumeText(after.effectsVolume));
+    for (int f = 0; f < 2; ++f) {
+        for (const FighterAction &action : kActions) {
+            const uint32_t key = after.keys[f].*action.key;
+            const char *name = KeyNameFromScanCode(static_cast<uint8_t>(key));
+            if (key != before.keys[f].*action.key && name)
+                values.emplace_back("fighter" + std::to_string(f + 1) + "." + action.name, name);
+        }
+    }
     if (values.empty())
         return true;
     std::string lost = "; the change to ";

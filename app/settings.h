@@ -19,6 +19,7 @@ struct Settings {
     int32_t effectsVolume = 64; // 0..64
     bool fullscreen = true;
     int32_t scale = 0; // a whole multiple of 320 x 240, or 0: the largest that fits
+    bool startMenu = false; // `start = menu`: with no match asked for, the game opens on its title
 };
 
 constexpr int32_t kMaxVolume = 64;
@@ -46,9 +47,10 @@ void LoadSettingsFile(const std::string &path, Settings &settings, std::vector<s
 // line, comment and unreadable line stays as it was.
 std::string UpdateSettingsText(std::string_view text, const std::vector<std::pair<std::string, std::string>> &values);
 
-// Writes those of the values the player changes while the game runs (the music volume and the
-// screen) that differ between `before` and `after` into the file at `path`, leaving the rest of it
-// alone; false with `error` set when it cannot (the reason, and which change is lost).
+// Writes those of the values the player changes while the game runs (the volumes, the screen and,
+// in the front end's options, the fighters' keys) that differ between `before` and `after` into
+// the file at `path`, leaving the rest of it alone; false with `error` set when it cannot (the
+// reason, and which change is lost).
 bool SaveChangedSettings(const std::string &path, const Settings &before, const Settings &after, std::string &error);
 
 // The command line wins over the file.

@@ -54,7 +54,7 @@ Shell::~Shell() { StopGameThread(); }
 
 int Shell::Run()
 {
-    if (!platform.CreateWindow(kWindowTitle, kWindowClass, windowError)) {
+    if (!platform.CreateWindow(windowTitle, kWindowClass, windowError)) {
         std::fprintf(stderr, "tarnholme: %s\n", windowError.c_str());
         return 1;
     }
@@ -194,6 +194,11 @@ void Shell::HideMouseCursor()
 void Shell::StartGameThread()
 {
     gameThread = std::thread([this] {
+        if (gameThreadBody) {
+            gameThreadBody(*keyboard);
+            platform.GetWindow().PostMessage({ Msg::Destroy, 0, 0 });
+            return;
+        }
         GameContext context { platform, keyWrapper ? keyWrapper(*keyboard) : *keyboard, stopRequested, dataDir,
             fighterKeys, &musicVolume, effectsVolume, driver, rules };
         game.Run(context);

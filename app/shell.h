@@ -16,6 +16,8 @@
 namespace tarn {
 
 constexpr const char *kWindowTitle = "COOL WINDOWS PROGRAM";
+// The front end's window carries the game's name.
+constexpr const char *kFrontEndWindowTitle = "Tarnholme";
 constexpr const char *kWindowClass = "TARNHOLME GAME";
 constexpr const char *kProcessorMessage = "This program requires a Pentium processor or higher";
 constexpr const char *kProcessorCaption = "Error in processor type";
@@ -54,6 +56,10 @@ public:
     std::function<KeyInput &(KeyInput &keyboard)> keyWrapper;
     // When set, plays the match's frames in place of the local loop (online play); outlives Run.
     MatchDriver *driver = nullptr;
+    // When set, the game thread runs this with the keyboard device in place of the one match: the
+    // front end, which sets the game up and plays its own matches; outlives Run.
+    std::function<void(KeyInput &keyboard)> gameThreadBody;
+    const char *windowTitle = kWindowTitle;
     // Rounds, banners and the computer's fighters for the game; by default the classic match.
     MatchRules rules;
     // Where F12 writes its screenshots: the working directory.

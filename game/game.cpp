@@ -31,12 +31,16 @@ void Game::Run(GameContext &context)
 {
     const bool started = StartUp(context);
     ReportStartUp(context);
-    if (!started) {
-        // Without a screen there is no match to play: what was set up is released at once.
-        ShutDown(context);
-        return;
-    }
+    // Without a screen there is no match to play: what was set up is released at once.
+    if (started)
+        PlayMatch(context);
+    ShutDown(context);
+}
+
+void Game::PlayMatch(GameContext &context)
+{
     rounded = context.rules.rounded;
+    frontEndMatch = context.frontEnd;
     matchEnd = MatchEnd::Playing;
     driver = context.driver;
     // Online play shows its end (the winner) with the font, as the rounds do.
@@ -55,10 +59,20 @@ void Game::Run(GameContext &context)
     }
     if (matchEnd == MatchEnd::Playing)
         matchEnd = MatchEnd::Stopped;
-    if (!rounded)
+    // The front end shows the result itself.
+    if (!rounded && !context.frontEnd)
         WaitForEscape(context);
     driver = nullptr;
-    ShutDown(context);
+}
+
+void Game::ResetMatch()
+{
+    state = GameState {};
+    progress = MatchProgress {};
+    matchEnd = MatchEnd::Playing;
+    framesPlayed = 0;
+    matchesFinished = 0; // the matches kept before stay, for a rematch's summary
+    lastSprites[0] = lastSprites[1] = 9;
 }
 
 bool Game::StartUp(GameContext &context)
@@ -135,6 +149,11 @@ bool Game::ReadKeysAfterTheIntro(GameContext &context)
         state.inputEnabled = 1;
     if (state.inputEnabled)
         context.keys.Poll();
+    // The pause is asked only once the keys are read, as Escape is in the classic match.
+    if (context.pause && state.inputEnabled && context.pause->LeaveMatch(*this, context)) {
+        matchEnd = MatchEnd::Escape;
+        return true;
+    }
     if (!EscapeDown(context))
         return false;
     matchEnd = MatchEnd::Escape;
@@ -191,6 +210,9 @@ void Game::ShutDown(GameContext &context)
     SoundStop(sound);
     FreeSoundEffects(sound, sfxBank);
     SoundShutdown(sound);
+    // The mixer that played the module is gone: a later start-up (the front end's next screen)
+    // loads and starts it anew.
+    music.module.playing = 0;
     SetNormalMode(display, &context.platform.GetWindow());
     tarn::ShutdownDisplay(display);
 }

@@ -23,6 +23,15 @@ namespace tarn {
 class Game;
 struct GameContext;
 
+// What a match of the front end asks once a frame, after its keys were read: the pause. It may
+// show frames of its own (the match stands still meanwhile) and says whether the player leaves.
+class MatchPause {
+public:
+    virtual ~MatchPause() = default;
+    // True when the match is to end here (the player left it or asked for it again).
+    virtual bool LeaveMatch(Game &game, GameContext &context) = 0;
+};
+
 // What plays the frames of a match in place of the local loop: online play, where the frames'
 // inputs come from two machines.
 class MatchDriver {
@@ -51,6 +60,13 @@ struct GameContext {
     MatchDriver *driver = nullptr;
     // Rounds, banners and who plays which fighter; by default the classic match.
     MatchRules rules {};
+    // A match started from the front end: its end goes back there at once (no wait for Escape, no
+    // rematch in place) and the pause, when given, is asked once a frame.
+    bool frontEnd = false;
+    MatchPause *pause = nullptr;
+    // The number the match starts with: a rematch chosen in the front end counts on, so that the
+    // computer does not play the last match again move for move.
+    int32_t matchNumber = 0;
 };
 
 class Game {
@@ -59,6 +75,16 @@ public:
     // Escape after a knock-out and releases what it set up. When the display refuses, the refusal
     // is printed with the other start-up lines and nothing is played.
     void Run(GameContext &context);
+    // The parts of Run, for a front end that shows screens of its own between matches. StartUp is
+    // false when the display refuses (displayRefusal says why; ShutDown still releases the rest).
+    bool StartUp(GameContext &context);
+    void ReportStartUp(const GameContext &context) const;
+    void PlayMatch(GameContext &context);
+    void ShutDown(GameContext &context);
+    // Everything a match changes back to how a fresh game starts it.
+    void ResetMatch();
+    // Sets the music to the volume the player last chose (the volume keys work on the main thread).
+    void FollowMusicVolume(const GameContext &context);
     // Main thread at exit, after the game thread has ended: shuts the display down if the game
     // left anything of it; harmless when there is nothing.
     void ShutdownDisplay();
@@ -84,6 +110,7 @@ public:
     int32_t lastSprites[2] = { 9, 9 };
     // With rounds: where the match stands, and the font of the banners and the timer.
     bool rounded = false; // the last Run played rounds
+    bool frontEndMatch = false; // ... started from the front end, which shows the way on itself
     MatchProgress progress;
     SpriteBank fontBank;
     // In training: the session's state and what it shows.
@@ -113,10 +140,7 @@ public:
     }
 
 private:
-    // False when the display refuses, with displayRefusal set; the rest is then not set up.
-    bool StartUp(GameContext &context);
     bool RefuseDisplay();
-    void ReportStartUp(const GameContext &context) const;
     // One frame; false when the loop ends (Escape, or the end of a knock-out).
     bool PlayFrame(GameContext &context);
     // The music-gated key read that starts every frame; true when Escape ends the game.
@@ -128,8 +152,6 @@ private:
     // In training (training_play.cpp): the loop and one frame of it.
     void PlayTraining(GameContext &context);
     bool PlayTrainingFrame(GameContext &context, KeyInput &computer);
-    void ShutDown(GameContext &context);
-    void FollowMusicVolume(const GameContext &context);
 
     int32_t musicVolume = 0; // as last set
     const MatchDriver *driver = nullptr; // the driver of the match being played, if any

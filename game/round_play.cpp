@@ -37,6 +37,7 @@ void Game::PlayRounds(GameContext &context)
 {
     LoadFont(context);
     progress = MatchProgress {};
+    progress.matchNumber = context.matchNumber;
     while (!context.stopRequested.load() && PlayRoundFrame(context))
         ++framesPlayed;
 }
@@ -51,6 +52,15 @@ bool Game::PlayRoundFrame(GameContext &context)
     EngineActions actions(display, banks, sound, sfxBank.get(), effectsVolume, lastSprites);
     const RoundFrame frame = StepRounds(state, progress, context.keys, actions, context.rules, context.fighterKeys);
     NoteFinishedMatch();
+    // The front end shows the result on a screen of its own, from the match's first frame over.
+    if (context.frontEnd && progress.phase == RoundPhase::MatchOver && frame == RoundFrame::Drawn
+        && progress.phaseFrames == 1) {
+        DrawHealthBars();
+        DrawRoundOverlay(context.rules);
+        PresentFrame(display);
+        matchEnd = MatchEnd::MatchOver;
+        return false;
+    }
     switch (frame) {
     case RoundFrame::AttractOver:
         matchEnd = MatchEnd::MatchOver;
@@ -111,7 +121,7 @@ void Game::DrawRoundOverlay(const MatchRules &rules)
         break;
     case RoundPhase::MatchOver:
         banner = WinnerBanner(rules, progress.matchWinner);
-        if (!rules.attract)
+        if (!rules.attract && !frontEndMatch)
             DrawCentredText(
                 display, fontBank, "ATTACK: REMATCH   ESCAPE: LEAVE", kScreenCentre, kHintY, TextSize::Small);
         break;

@@ -174,7 +174,11 @@ bool WebKeyboard::SetKey(std::string_view code, bool down)
     const uint8_t scanCode = ScanCodeFromKeyCode(code);
     if (scanCode == 0)
         return false;
-    keys[scanCode].store(down ? 0x80 : 0);
+    // Bit 0 latches a press until the next read, so a tap between two frames is not lost.
+    if (down)
+        keys[scanCode].fetch_or(0x81);
+    else
+        keys[scanCode].fetch_and(0x01);
     return true;
 }
 
@@ -193,7 +197,7 @@ void WebKeyboard::SetPad(int pad, uint32_t bits)
 void WebKeyboard::ReadInto(KeyStates &states) const
 {
     for (size_t i = 0; i < states.size(); ++i)
-        states[i] = keys[i].load();
+        states[i] = keys[i].fetch_and(0x80) != 0 ? 0x80 : 0;
     for (int pad = 0; pad < 2; ++pad)
         for (uint8_t code : PadScanCodes(pad, pads[static_cast<size_t>(pad)].load()).codes)
             if (code != 0)

@@ -90,7 +90,7 @@ public:
     void ReadInto(KeyStates &states) const;
 
 private:
-    std::array<std::atomic<uint8_t>, 256> keys {};
+    mutable std::array<std::atomic<uint8_t>, 256> keys {}; // bit 7 held, bit 0 pressed since the last read
     std::array<std::atomic<uint32_t>, 2> pads {};
 };
 

@@ -56,6 +56,8 @@ TEST(Options, RefusedCommandLinesSayWhy)
 {
     const char *badScreenshot = "--screenshot needs FRAME:FILE with a positive frame number or 'last'";
     const char *twoKeySources = "only one of --keys, --replay and --demo can be given";
+    const char *menuChooses = "--menu chooses the match itself: --cpu, --rounds, --host, --join, --replay, --demo and "
+                              "--training cannot be given with it";
     const struct {
         std::vector<std::string> args;
         const char *message;
@@ -79,6 +81,8 @@ TEST(Options, RefusedCommandLinesSayWhy)
         { { "--join", "h", "--input-delay", "5" }, "--input-delay needs a number of frames from 0 to 4" },
         { { "--join", "h", "--demo" }, "online play cannot replay a recording or the demo" },
         { { "--real-time" }, "--real-time needs --headless" },
+        { { "--menu", "--cpu", "2" }, menuChooses },
+        { { "--menu", "--join", "h" }, menuChooses },
     };
     for (const auto &c : cases) {
         Options options;

@@ -128,9 +128,10 @@ TEST(Settings, EverySettingIsRead)
     EXPECT_FALSE(settings.fullscreen);
     EXPECT_EQ(settings.scale, 2);
 
-    ParseSettings("scale = largest\nscreen = fullscreen\n", settings, problems);
+    ParseSettings("scale = largest\nscreen = fullscreen\nstart = menu\n", settings, problems);
     EXPECT_EQ(settings.scale, 0);
     EXPECT_TRUE(settings.fullscreen);
+    EXPECT_TRUE(settings.startMenu);
 }
 
 TEST(Settings, ABadLineIsNamedWithItsNumberAndLeavesItsDefault)

@@ -100,15 +100,16 @@ TEST(GeneratedMusic, LoadsAndLeavesItsIntroAfterFiveToTenSeconds)
     XmFree(module);
 }
 
-TEST(GeneratedEffects, TheBankHoldsTheFourEffectsTheGamePlays)
+// The match's four effects, then the menus' three.
+TEST(GeneratedEffects, TheBankHoldsTheSevenEffectsTheGamePlays)
 {
     std::string reason;
     const std::unique_ptr<SfxBank> bank = ReadSfxBank(DataFolder() + "SFX.DAT", reason);
     ASSERT_NE(bank, nullptr) << reason;
     SampleRecord record {};
-    for (int32_t effect = 0; effect < 4; ++effect)
+    for (int32_t effect = 0; effect < 7; ++effect)
         EXPECT_TRUE(bank->Effect(effect, record)) << "effect " << effect;
-    EXPECT_FALSE(bank->Effect(4, record));
+    EXPECT_FALSE(bank->Effect(7, record));
 }
 
 } // namespace

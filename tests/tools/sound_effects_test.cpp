@@ -15,11 +15,12 @@ TEST(SoundEffects, StrikesAndKnockOutAreShortAndPunchyEffectZeroIsSilent)
     for (int16_t v : effects[kSilentEffect].samples)
         EXPECT_EQ(v, 0);
     EXPECT_FALSE(effects[kSilentEffect].samples.empty());
-    for (int number : { kPunchEffect, kKickEffect, kKnockOutEffect }) {
+    for (int number :
+        { kPunchEffect, kKickEffect, kKnockOutEffect, kMenuMoveEffect, kMenuChooseEffect, kMenuBackEffect }) {
         const SoundEffect &effect = effects[static_cast<size_t>(number)];
         EXPECT_TRUE(effect.rate == 22050 || effect.rate == 44100) << number;
         const double seconds = static_cast<double>(effect.samples.size()) / effect.rate;
-        EXPECT_GT(seconds, 0.1) << number;
+        EXPECT_GT(seconds, number >= kMenuMoveEffect ? 0.05 : 0.1) << number;
         EXPECT_LT(seconds, number == kKnockOutEffect ? 1.5 : 0.5) << number;
         int peak = 0;
         for (int16_t v : effect.samples)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace tarn::assetgen {
 
@@ -56,6 +57,24 @@ SoundEffect KnockOut()
     return effect;
 }
 
+// A menu's tick: square-ish tones, one after the other (`notes` in Hz, each `step` seconds),
+// each fading fast, so that moving through a list sounds like a small click with a pitch.
+SoundEffect Blips(std::initializer_list<float> notes, float step)
+{
+    SoundEffect effect;
+    const int perNote = static_cast<int>(step * kEffectRate);
+    for (float frequency : notes) {
+        float phase = 0;
+        for (int i = 0; i < perNote; ++i) {
+            const float t = static_cast<float>(i) / kEffectRate;
+            phase += 2 * kPi * frequency / kEffectRate;
+            const float v = std::tanh(std::sin(phase) * 3) * std::exp(-t * 40) * std::min(1.0f, t * 2000);
+            effect.samples.push_back(static_cast<int16_t>(std::lround(v * kEffectPeak * 0.8f)));
+        }
+    }
+    return effect;
+}
+
 } // namespace
 
 std::vector<SoundEffect> SynthesiseSoundEffects()
@@ -65,6 +84,9 @@ std::vector<SoundEffect> SynthesiseSoundEffects()
     effects[kPunchEffect] = Strike(0.07f, 0.28f, 190, 70, 11);
     effects[kKickEffect] = Strike(0.12f, 0.32f, 140, 48, 12);
     effects[kKnockOutEffect] = KnockOut();
+    effects[kMenuMoveEffect] = Blips({ 880 }, 0.12f);
+    effects[kMenuChooseEffect] = Blips({ 660, 990 }, 0.11f);
+    effects[kMenuBackEffect] = Blips({ 660, 440 }, 0.11f);
     return effects;
 }
 

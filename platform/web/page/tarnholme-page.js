@@ -24,12 +24,15 @@
 
     // The query chooses what to play: ?demo watches the recorded match, ?virtual runs in virtual
     // time like the desktop's --headless (and logs each frame's hash), ?cpu=N passes --cpu N on to
-    // the program for the computer opponent.
+    // the program for the computer opponent, ?classic plays the two-player match at once. Without
+    // any of them the page opens on the title and its menus.
     function programArguments(query) {
         const args = ['--data', '/data'];
         if (query.has('demo')) args.push('--demo');
         if (query.has('virtual')) args.push('--headless', '--frame-hashes', '/dev/stdout');
         if (query.has('cpu')) args.push('--cpu', query.get('cpu') || '1');
+        const matchAsked = ['demo', 'virtual', 'cpu', 'classic'].some((name) => query.has(name));
+        if (!matchAsked) args.push('--menu');
         return args;
     }
 

@@ -1,0 +1,563 @@
+// front_end.cpp -- the screens of the front end, frame by frame, and the matches they start
+#include "app/front_end.h"
+
+#include "app/key_names.h"
+#include "app/key_setup.h"
+#include "app/match_assembly.h"
+#include "app/match_setup.h"
+#include "engine/display/display.h"
+#include "engine/music/sound_calls.h"
+#include "game/menu_screen.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace tarn {
+
+namespace {
+
+// Left on the title this long (20 s at 30 frames a second), the game shows itself: attract mode.
+constexpr uint64_t kIdleTitleFrames = 600;
+constexpr uint64_t kBlinkFrames = 15;
+constexpr const char *kLevelNames[] = { "EASY", "NORMAL", "HARD" };
+constexpr int32_t kRoundChoices[] = { 1, 3, 5 };
+constexpr const char *kMenuHint = "ARROWS OR JUMP/CROUCH MOVE, ENTER CHOOSES";
+constexpr int32_t kVolumeStepInMenu = 4;
+// The menus' sounds, which the data generator writes after the match's effects.
+constexpr int32_t kMenuMoveEffect = 4, kMenuChooseEffect = 5, kMenuBackEffect = 6;
+constexpr uint16_t kCentrePan = 128;
+
+// A short sound for each key that moves through a menu, so that a choice is heard as well as seen.
+void PlayMenuSound(Game &game, MenuKey key)
+{
+    const int32_t effect = key == MenuKey::None ? -1
+        : key == MenuKey::Choose                ? kMenuChooseEffect
+        : key == MenuKey::Back                  ? kMenuBackEffect
+                                                : kMenuMoveEffect;
+    if (effect >= 0)
+        PlaySoundEffect(game.sound, game.sfxBank.get(), effect, kCentrePan, game.effectsVolume);
+}
+
+// The match never sees Escape: in a match of the front end Escape is the pause's, and a recording
+// of the match then holds no key that would end its replay early.
+class WithoutEscape final : public KeyInput {
+public:
+    explicit WithoutEscape(KeyInput &keys)
+        : keys(keys)
+    {
+    }
+    int Open() override { return keys.Open(); }
+    int Poll() override { return keys.Poll(); }
+    int IsKeyDown(uint32_t code) const override { return (code & 255) == kDikEscape ? 0 : keys.IsKeyDown(code); }
+
+private:
+    KeyInput &keys;
+};
+
+int32_t NextRounds(int32_t rounds, int step)
+{
+    constexpr int count = static_cast<int>(std::size(kRoundChoices));
+    int at = 0;
+    while (at < count && kRoundChoices[at] != rounds)
+        ++at;
+    return kRoundChoices[(at + step + count) % count];
+}
+
+std::string Joined(const std::vector<std::string> &words)
+{
+    std::string text;
+    for (const std::string &word : words)
+        text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> MatchWords(const MenuChoices &choices)
+{
+    switch (choices.mode) {
+    case MenuChoices::Mode::OnePlayer:
+        return { "--cpu", choices.fighter == 0 ? "2" : "1", "--level", std::to_string(choices.level), "--rounds",
+            std::to_string(choices.rounds) };
+    case MenuChoices::Mode::TwoPlayers:
+        if (choices.rounds <= 1)
+            return {};
+        return { "--rounds", std::to_string(choices.rounds) };
+    case MenuChoices::Mode::Attract:
+        return { "--demo", "--cpu", "both" };
+    }
+    return {};
+}
+
+// The pause of a match started from the menus: Escape (or a pad's Start) opens it; the match
+// waits, drawn as it stands, until the player resumes, restarts or leaves.
+class FrontEnd::Pause final : public MatchPause {
+public:
+    Pause(FrontEnd &frontEnd, KeyInput &keyboard)
+        : frontEnd(frontEnd)
+        , keyboard(keyboard)
+    {
+    }
+
+    // The keyboard was polled with the match's keys this frame; only its Escape is looked at.
+    bool LeaveMatch(Game &game, GameContext &context) override
+    {
+        const bool escape = keyboard.IsKeyDown(kDikEscape) != 0;
+        const bool pressed = escape && armed;
+        armed = !escape;
+        if (!pressed)
+            return false;
+        const bool leave = Show(game, context);
+        armed = false; // the key that resumed may still be held
+        return leave;
+    }
+
+    AfterMatch outcome = AfterMatch::Results;
+
+private:
+    bool Show(Game &game, GameContext &context);
+    void DrawKeys(Game &game);
+
+    FrontEnd &frontEnd;
+    KeyInput &keyboard;
+    bool armed = false;
+};
+
+bool FrontEnd::Pause::Show(Game &game, GameContext &context)
+{
+    static constexpr std::string_view kLines[] = { "RESUME", "RESTART", "KEYS", "QUIT TO MENU" };
+    MenuKeys &keys = frontEnd.keys;
+    keys.Reset();
+    keys.Read(keyboard, context.fighterKeys);
+    int32_t selected = 0;
+    bool showKeys = false;
+    for (;;) {
+        if (frontEnd.Leaving()) {
+            outcome = AfterMatch::Menu;
+            return true;
+        }
+        game.FollowMusicVolume(context);
+        keyboard.Poll();
+        // No menu sounds here: the match's voices are left as they are.
+        const MenuKey key = keys.Read(keyboard, context.fighterKeys);
+        if (showKeys) {
+            showKeys = key != MenuKey::Choose && key != MenuKey::Back;
+        } else if (key == MenuKey::Up || key == MenuKey::Down) {
+            selected = (selected + (key == MenuKey::Up ? 3 : 1)) % 4;
+        } else if (key == MenuKey::Back || (key == MenuKey::Choose && selected == 0)) {
+            return false;
+        } else if (key == MenuKey::Choose && selected == 2) {
+            showKeys = true;
+        } else if (key == MenuKey::Choose) {
+            outcome = selected == 1 ? AfterMatch::Restart : AfterMatch::Menu;
+            return true;
+        }
+        DrawMenuScene(game, true);
+        game.DrawHealthBars();
+        if (game.rounded)
+            game.DrawRoundOverlay(context.rules);
+        if (showKeys)
+            DrawKeys(game);
+        else
+            DrawMenuPanel(game, { "PAUSE", kLines, selected, "", "ESCAPE RESUMES" });
+        PresentFrame(game.display);
+    }
+}
+
+// Each action with fighter 1's key and fighter 2's.
+void FrontEnd::Pause::DrawKeys(Game &game)
+{
+    static constexpr std::pair<const char *, uint32_t FighterKeys::*> kActions[] = { { "JUMP", &FighterKeys::jump },
+        { "LEFT", &FighterKeys::left }, { "RIGHT", &FighterKeys::right }, { "CROUCH", &FighterKeys::crouch },
+        { "ATTACK 1", &FighterKeys::attack1 }, { "ATTACK 2", &FighterKeys::attack2 } };
+    std::array<std::string, 6> text;
+    std::array<std::string_view, 6> lines;
+    const FighterKeys *fighterKeys = frontEnd.shell.fighterKeys;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char *one = KeyNameFromScanCode(static_cast<uint8_t>(fighterKeys[0].*kActions[i].second));
+        const char *two = KeyNameFromScanCode(static_cast<uint8_t>(fighterKeys[1].*kActions[i].second));
+        text[i] = std::string(kActions[i].first) + ": " + (one ? one : "?") + " / " + (two ? two : "?");
+        lines[i] = text[i];
+    }
+    DrawMenuPanel(game, { "KEYS", lines, -1, "", "ENTER GOES BACK" });
+}
+
+FrontEnd::FrontEnd(
+    Shell &shell, Game &game, Platform &platform, std::string dataDir, const Options &options, uint64_t clockSeed)
+    : shell(shell)
+    , game(game)
+    , platform(platform)
+    , dataDir(std::move(dataDir))
+    , options(options)
+    , clockSeed(clockSeed)
+{
+}
+
+GameContext FrontEnd::MenuContext(KeyInput &keyboard)
+{
+    return GameContext { platform, keyboard, shell.stopRequested, dataDir, shell.fighterKeys, &shell.musicVolume,
+        shell.effectsVolume, nullptr, {} };
+}
+
+bool FrontEnd::Leaving() const { return shell.stopRequested.load() || (keysRunOut && keysRunOut()); }
+
+void FrontEnd::Run(KeyInput &keyboard)
+{
+    fullscreen = settings.fullscreen;
+    GameContext context = MenuContext(keyboard);
+    bool started = game.StartUp(context);
+    game.ReportStartUp(context);
+    Screen screen = Screen::Title;
+    while (started) {
+        game.LoadFont(context);
+        if (!ChooseMatch(context, screen))
+            break;
+        game.ShutDown(context);
+        AfterMatch after = PlayChosenMatch(keyboard);
+        while (after == AfterMatch::Restart && !shell.stopRequested.load())
+            after = PlayChosenMatch(keyboard);
+        if (shell.stopRequested.load())
+            return;
+        started = game.StartUp(context);
+        screen = after == AfterMatch::Results ? Screen::Results
+            : after == AfterMatch::Title      ? Screen::Title
+                                              : Screen::Main;
+    }
+    game.ShutDown(context);
+}
+
+bool FrontEnd::ChooseMatch(GameContext &context, Screen &screen)
+{
+    keys.Reset();
+    selected = 0;
+    screenFrames = 0;
+    for (;;) {
+        if (Leaving())
+            return false;
+        game.FollowMusicVolume(context);
+        context.keys.Poll();
+        const MenuKey key = keys.Read(context.keys, context.fighterKeys);
+        if (waitingAction < 0)
+            PlayMenuSound(game, key);
+        bool play = false;
+        Screen next = screen;
+        if (waitingAction >= 0 && keys.anyPressed)
+            TakeKey(keys.pressedCode);
+        else if (waitingAction < 0)
+            next = Step(screen, key, play);
+        if (play)
+            return true;
+        if (next == Screen::Quit)
+            return false;
+        if (next != screen) {
+            screen = next;
+            selected = 0;
+            screenFrames = 0;
+        }
+        Draw(screen);
+        PresentFrame(game.display);
+        ++screenFrames;
+    }
+}
+
+FrontEnd::Screen FrontEnd::Step(Screen screen, MenuKey key, bool &play)
+{
+    const auto move = [this, key](int32_t lines) {
+        if (key == MenuKey::Up)
+            selected = (selected + lines - 1) % lines;
+        else if (key == MenuKey::Down)
+            selected = (selected + 1) % lines;
+    };
+    const int step = key == MenuKey::Left ? -1 : key == MenuKey::Right || key == MenuKey::Choose ? 1 : 0;
+    switch (screen) {
+    case Screen::Title:
+        if (keys.anyPressed)
+            return key == MenuKey::Back && canQuit ? Screen::Quit : Screen::Main;
+        if (screenFrames >= kIdleTitleFrames) {
+            choices.mode = MenuChoices::Mode::Attract;
+            play = true;
+        }
+        return screen;
+    case Screen::Main:
+        move(canQuit ? 4 : 3);
+        if (key == MenuKey::Back)
+            return Screen::Title;
+        if (key != MenuKey::Choose)
+            return screen;
+        if (selected == 2)
+            return Screen::Options;
+        if (selected == 3)
+            return Screen::Quit;
+        choices.mode = selected == 0 ? MenuChoices::Mode::OnePlayer : MenuChoices::Mode::TwoPlayers;
+        choices.rounds = selected == 0 ? 3 : 1;
+        return selected == 0 ? Screen::OnePlayer : Screen::TwoPlayers;
+    case Screen::OnePlayer:
+        move(4);
+        if (key == MenuKey::Back)
+            return Screen::Main;
+        if (selected == 0 && step != 0)
+            choices.fighter = 1 - choices.fighter;
+        if (selected == 1 && step != 0)
+            choices.level = (choices.level - 1 + step + 3) % 3 + 1;
+        if (selected == 2 && step != 0)
+            choices.rounds = NextRounds(choices.rounds, step);
+        play = selected == 3 && key == MenuKey::Choose;
+        matchNumber = 0;
+        return screen;
+    case Screen::TwoPlayers:
+        move(2);
+        if (key == MenuKey::Back)
+            return Screen::Main;
+        if (selected == 0 && step != 0)
+            choices.rounds = NextRounds(choices.rounds, step);
+        play = selected == 1 && key == MenuKey::Choose;
+        matchNumber = 0;
+        return screen;
+    case Screen::Options:
+        move(6);
+        return StepOptions(key, step);
+    case Screen::Keys:
+        move(kFighterActionCount + 1);
+        return StepKeys(key);
+    case Screen::Results:
+        move(3);
+        if (key == MenuKey::Back || (key == MenuKey::Choose && selected == 2))
+            return Screen::Main;
+        if (key == MenuKey::Choose && selected == 1)
+            return choices.mode == MenuChoices::Mode::OnePlayer ? Screen::OnePlayer : Screen::TwoPlayers;
+        if (key == MenuKey::Choose && selected == 0) {
+            ++matchNumber; // the rematch is a new match for the computer
+            play = true;
+        }
+        return screen;
+    case Screen::Quit:
+        break;
+    }
+    return screen;
+}
+
+void FrontEnd::Draw(Screen screen)
+{
+    std::array<std::string, kMenuLinesMax> text;
+    std::array<std::string_view, kMenuLinesMax> lines;
+    size_t count = 0;
+    const auto add = [&](std::string line) {
+        text[count] = std::move(line);
+        lines[count] = text[count];
+        ++count;
+    };
+    const bool blinkOn = (screenFrames / kBlinkFrames) % 2 == 0;
+    DrawMenuScene(game, screen == Screen::Results);
+    MenuPanel panel;
+    panel.hint = kMenuHint;
+    switch (screen) {
+    case Screen::Title:
+        DrawTitle(game, blinkOn);
+        return;
+    case Screen::Main:
+        add("ONE PLAYER");
+        add("TWO PLAYERS");
+        add("OPTIONS");
+        if (canQuit)
+            add("QUIT");
+        panel.heading = "TARNHOLME";
+        break;
+    case Screen::OnePlayer:
+        add("FIGHTER  < " + std::to_string(choices.fighter + 1) + " >");
+        add(std::string("LEVEL  < ") + kLevelNames[choices.level - 1] + " >");
+        add("ROUNDS  < " + std::to_string(choices.rounds) + " >");
+        add("FIGHT");
+        panel.heading = "ONE PLAYER";
+        panel.note = "AGAINST THE COMPUTER";
+        break;
+    case Screen::TwoPlayers:
+        add(choices.rounds <= 1 ? std::string("ROUNDS  < 1 >") : "ROUNDS  < " + std::to_string(choices.rounds) + " >");
+        add("FIGHT");
+        panel.heading = "TWO PLAYERS";
+        panel.note = "ONE KEYBOARD OR TWO PADS";
+        break;
+    case Screen::Options:
+    case Screen::Keys:
+        DrawOptions(screen, panel, add);
+        break;
+    case Screen::Results: {
+        add("REMATCH");
+        add("CHANGE");
+        add("MENU");
+        if (game.rounded) {
+            panel.heading = WinnerBanner(shell.rules, game.progress.matchWinner);
+            text[count]
+                = "ROUNDS " + std::to_string(game.progress.wins[0]) + " - " + std::to_string(game.progress.wins[1]);
+            panel.note = text[count];
+        } else {
+            panel.heading = game.state.fighters[0].health == 0 ? "PLAYER 2 WINS" : "PLAYER 1 WINS";
+            panel.note = "KNOCK-OUT";
+        }
+        break;
+    }
+    case Screen::Quit:
+        return;
+    }
+    panel.lines = std::span<const std::string_view>(lines.data(), count);
+    panel.selected = selected;
+    DrawMenuPanel(game, panel);
+}
+
+// Volumes are heard as they change (the music follows at once; an effect plays at the new
+// volume); the screen switches on the main thread, which owns the window, as F11 does.
+FrontEnd::Screen FrontEnd::StepOptions(MenuKey key, int step)
+{
+    if (key == MenuKey::Back || (key == MenuKey::Choose && selected == 5))
+        return Screen::Main;
+    if (key == MenuKey::Choose && selected < 2) {
+        keysFighter = selected;
+        note.clear();
+        return Screen::Keys;
+    }
+    if (step == 0)
+        return Screen::Options;
+    if (selected == 2) {
+        shell.musicVolume.store(std::clamp(shell.musicVolume.load() + step * kVolumeStepInMenu, 0, kMaxVolume));
+    } else if (selected == 3) {
+        shell.effectsVolume = std::clamp(shell.effectsVolume + step * kVolumeStepInMenu, 0, kMaxVolume);
+        game.effectsVolume = static_cast<int16_t>(shell.effectsVolume);
+        PlaySoundEffect(game.sound, game.sfxBank.get(), kEffectAttack1, kCentrePan, game.effectsVolume);
+    } else if (selected == 4) {
+        fullscreen = !fullscreen;
+        platform.GetWindow().PostMessage({ Msg::KeyDown, kVkF11, 0 });
+    }
+    SaveOptions();
+    return Screen::Options;
+}
+
+FrontEnd::Screen FrontEnd::StepKeys(MenuKey key)
+{
+    if (key == MenuKey::Back || (key == MenuKey::Choose && selected == kFighterActionCount)) {
+        note.clear();
+        return Screen::Options;
+    }
+    if (key == MenuKey::Choose)
+        waitingAction = selected;
+    return Screen::Keys;
+}
+
+// The key pressed while an action waits for one: Escape cancels, a refused key says why.
+void FrontEnd::TakeKey(uint8_t code)
+{
+    const int32_t action = waitingAction;
+    waitingAction = -1;
+    if (code == kDikEscape) {
+        note.clear();
+        return;
+    }
+    // The key is held now; the menu keys have seen it go down, so it moves nothing as well.
+    if (SetFighterKey(shell.fighterKeys, keysFighter, action, code, note))
+        SaveOptions();
+}
+
+// Written at once, keeping the player's own lines and comments (SaveChangedSettings writes the
+// changed values only, through a file renamed over the old one).
+void FrontEnd::SaveOptions()
+{
+    Settings now = settings;
+    for (int f = 0; f < 2; ++f)
+        now.keys[f] = shell.fighterKeys[f];
+    now.musicVolume = shell.musicVolume.load();
+    now.effectsVolume = shell.effectsVolume;
+    now.fullscreen = fullscreen;
+    if (settingsPath.empty())
+        return;
+    std::string error;
+    if (SaveChangedSettings(settingsPath, settings, now, error)) {
+        settings = now;
+        return;
+    }
+    std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
+    note = "THE SETTINGS COULD NOT BE SAVED";
+}
+
+void FrontEnd::DrawOptions(Screen screen, MenuPanel &panel, const std::function<void(std::string)> &add)
+{
+    const auto value = [](const std::string &name, const std::string &shown) { return name + "  < " + shown + " >"; };
+    if (screen == Screen::Options) {
+        panel.heading = "OPTIONS";
+        add("FIGHTER 1 KEYS");
+        add("FIGHTER 2 KEYS");
+        add(value("MUSIC", std::to_string(shell.musicVolume.load())));
+        add(value("EFFECTS", std::to_string(shell.effectsVolume)));
+        add(value("SCREEN", fullscreen ? "FULL" : "WINDOW"));
+        add("BACK");
+        noteText = note.empty() ? "PAD 1: FIGHTER 1   PAD 2: FIGHTER 2" : note;
+    } else {
+        panel.heading = keysFighter == 0 ? "FIGHTER 1 KEYS" : "FIGHTER 2 KEYS";
+        for (int32_t action = 0; action < kFighterActionCount; ++action) {
+            const char *name
+                = KeyNameFromScanCode(static_cast<uint8_t>(FighterActionKey(shell.fighterKeys[keysFighter], action)));
+            add(std::string(FighterActionName(action)) + ": " + (name ? name : "?"));
+        }
+        add("BACK");
+        noteText = waitingAction >= 0
+            ? std::string("PRESS A KEY FOR ") + FighterActionName(waitingAction) + " - ESCAPE CANCELS"
+            : note;
+    }
+    panel.note = noteText;
+}
+
+FrontEnd::AfterMatch FrontEnd::PlayChosenMatch(KeyInput &keyboard)
+{
+    const bool attract = choices.mode == MenuChoices::Mode::Attract;
+    const std::vector<std::string> words = MatchWords(choices);
+    Options matchOptions = options;
+    matchOptions.menu = false;
+    // A headless key script drives the keyboard, as a player would; attract mode records nothing.
+    matchOptions.keysFile.clear();
+    if (attract)
+        matchOptions.recordFile.clear();
+    MatchSetup setup;
+    std::string error;
+    if (!ParseOptions(words, matchOptions, error) || !MatchFromOptions(matchOptions, true, clockSeed, setup, error)) {
+        std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
+        return AfterMatch::Menu;
+    }
+    // The same match from the command line, for the player who wants it again without the menus.
+    std::string line = "match from the menu:" + std::string(words.empty() ? "" : " ") + Joined(words);
+    if (setup.AnyComputer())
+        line += " --seed " + std::to_string(setup.seed);
+    if (matchNumber > 0 && !attract)
+        line += " (rematch " + std::to_string(matchNumber) + ")";
+    if (framesShown)
+        line += " at frame " + std::to_string(framesShown());
+    std::fprintf(stderr, "tarnholme: %s\n", line.c_str());
+
+    shell.keyWrapper = nullptr;
+    shell.driver = nullptr;
+    MatchAssembly assembly;
+    if (!assembly.RouteKeys(setup, shell, game, dataDir, error)) {
+        std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
+        return AfterMatch::Menu;
+    }
+    WithoutEscape withoutEscape(keyboard);
+    KeyInput &base = attract ? keyboard : withoutEscape;
+    KeyInput &matchKeys = shell.keyWrapper ? shell.keyWrapper(base) : base;
+    Pause pause(*this, keyboard);
+    GameContext context { platform, matchKeys, shell.stopRequested, dataDir, shell.fighterKeys, &shell.musicVolume,
+        shell.effectsVolume, shell.driver, shell.rules };
+    context.frontEnd = !attract;
+    context.pause = attract ? nullptr : &pause;
+    context.matchNumber = attract ? 0 : matchNumber;
+    ++matchesStarted;
+    game.ResetMatch();
+    if (game.StartUp(context))
+        game.PlayMatch(context);
+    game.ShutDown(context);
+    if (!assembly.Finish(error))
+        failures.push_back(error);
+    if (attract)
+        return AfterMatch::Title;
+    if (game.matchEnd == Game::MatchEnd::Escape || game.matchEnd == Game::MatchEnd::Stopped)
+        return pause.outcome == AfterMatch::Results ? AfterMatch::Menu : pause.outcome;
+    return AfterMatch::Results;
+}
+
+} // namespace tarn
