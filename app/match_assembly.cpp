@@ -41,7 +41,7 @@ bool MatchAssembly::ConnectOnline(const MatchSetup &setup, Shell &shell, const s
     if (!setup.Online())
         return true;
 #if TARN_WITH_ONLINE
-    transport = std::make_unique<EnetTransport>();
+    transport = std::make_shared<EnetTransport>();
     const bool hosting = setup.link == Link::Host;
     HelloMessage mine;
     std::snprintf(mine.version, sizeof mine.version, "%s", TARN_VERSION);

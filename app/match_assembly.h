@@ -54,7 +54,9 @@ private:
     std::optional<AnyKeyEndsAttract> attractKeys;
     std::optional<ComputerPlayer> computer;
     ComputerSettings computerSettings;
-    std::unique_ptr<EnetTransport> transport; // online play over ENet (not in the browser build)
+    // Online play over ENet (not in the browser build, which has no ENet: a shared pointer is
+    // destroyed without knowing the type, so this header need not name it).
+    std::shared_ptr<EnetTransport> transport;
     std::optional<OnlineMatch> online;
     std::optional<OnlineReplay> onlineReplay;
 };
