@@ -69,7 +69,7 @@ function canvasSignature(page) {
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 test('a match in real time: the sound plays and fighter 1 walks on its key', async () => {
-    const { page, problems } = await startPage('');
+    const { page, problems } = await startPage('?classic');
     // Untouched, the fighters stand and breathe: a few pictures over and over.
     const idle = new Set();
     for (let i = 0; i < 40; ++i) {
@@ -112,7 +112,7 @@ test('a match in real time: the sound plays and fighter 1 walks on its key', asy
 // worker instead of the page loses them too), so up to one in a hundred passes with the count
 // printed.
 test('the sound goes on while the page is busy 200 ms of every second', async () => {
-    const { page, problems } = await startPage('');
+    const { page, problems } = await startPage('?classic');
     await page.waitForFunction(() => window.tarn.audioCallbacks > 100, { timeout: 30000 });
     const counters = () => page.evaluate(() => ({ played: window.tarn.audioCallbacks, lost: window.tarn.audioLost }));
     const before = await counters();
