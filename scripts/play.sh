@@ -10,7 +10,7 @@ cmake --build --preset release --target tarnholme
 menu=--menu
 for arg in "$@"; do
     case $arg in
-    --cpu | --rounds | --host | --join | --replay | --demo | --menu | --help | -h | --version) menu= ;;
+    --cpu | --rounds | --host | --join | --replay | --demo | --training | --frame-data | --menu | --help | -h | --version) menu= ;;
     esac
 done
 exec build/release/app/tarnholme $menu "$@"
