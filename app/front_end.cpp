@@ -84,6 +84,8 @@ std::vector<std::string> MatchWords(const MenuChoices &choices)
         if (choices.rounds <= 1)
             return {};
         return { "--rounds", std::to_string(choices.rounds) };
+    case MenuChoices::Mode::Training:
+        return { "--training" };
     case MenuChoices::Mode::Attract:
         return { "--demo", "--cpu", "both" };
     }
@@ -280,14 +282,21 @@ FrontEnd::Screen FrontEnd::Step(Screen screen, MenuKey key, bool &play)
         }
         return screen;
     case Screen::Main:
-        move(canQuit ? 4 : 3);
+        move(canQuit ? 5 : 4);
         if (key == MenuKey::Back)
             return Screen::Title;
         if (key != MenuKey::Choose)
             return screen;
         if (selected == 2)
             return Screen::Options;
-        if (selected == 3)
+        if (selected == 3) {
+            // Training goes straight to the dummy; its own keys choose what the dummy does.
+            choices.mode = MenuChoices::Mode::Training;
+            matchNumber = 0;
+            play = true;
+            return screen;
+        }
+        if (selected == 4)
             return Screen::Quit;
         choices.mode = selected == 0 ? MenuChoices::Mode::OnePlayer : MenuChoices::Mode::TwoPlayers;
         choices.rounds = selected == 0 ? 3 : 1;
@@ -359,6 +368,7 @@ void FrontEnd::Draw(Screen screen)
         add("ONE PLAYER");
         add("TWO PLAYERS");
         add("OPTIONS");
+        add("TRAINING");
         if (canQuit)
             add("QUIT");
         panel.heading = "TARNHOLME";

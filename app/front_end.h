@@ -17,7 +17,7 @@ namespace tarn {
 
 // What the menus choose, kept from one visit to the next (CHANGE comes back to it).
 struct MenuChoices {
-    enum class Mode { OnePlayer, TwoPlayers, Attract } mode = Mode::OnePlayer;
+    enum class Mode { OnePlayer, TwoPlayers, Training, Attract } mode = Mode::OnePlayer;
     int32_t fighter = 0; // one player: the fighter the person plays
     int32_t level = 2; // one player: the computer's level, 1..3
     int32_t rounds = 3; // best of this many; two players with 1 play the classic match
