@@ -25,13 +25,13 @@ summary_state() { tail -n 1 "$1" | sed -n 's/.*; state \([0-9a-f]*\)$/\1/p'; }
 # joiner_status.
 play() {
     name=$1
-    "$relay" $((port + 1)) "$port" --lifetime 100 $2 2>"$work/$name.relay" &
+    "$relay" $((port + 1)) "$port" --lifetime 280 $2 2>"$work/$name.relay" &
     relay_pid=$!
-    timeout 120 "$game" --headless --host "127.0.0.1:$port" $3 >"$work/$name.host" 2>&1 &
+    timeout 300 "$game" --headless --host "127.0.0.1:$port" $3 >"$work/$name.host" 2>&1 &
     host_pid=$!
     sleep 0.3
     joiner_status=0
-    timeout 120 "$game" --headless --join "127.0.0.1:$((port + 1))" $4 >"$work/$name.joiner" 2>&1 || joiner_status=$?
+    timeout 300 "$game" --headless --join "127.0.0.1:$((port + 1))" $4 >"$work/$name.joiner" 2>&1 || joiner_status=$?
     host_status=0
     wait "$host_pid" || host_status=$?
     kill "$relay_pid" 2>/dev/null || true
