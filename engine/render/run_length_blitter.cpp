@@ -14,8 +14,10 @@ namespace tarn {
 namespace {
 
 // The segment loops are compiled twice on x86-64, for AVX2 and for the SSE2 baseline, and the
-// processor's form is chosen when the program loads (the same pixels either way).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// processor's form is chosen when the program loads (the same pixels either way). Not in the
+// ThreadSanitizer build: the loader runs the chooser before that runtime is up, and the
+// instrumented chooser crashes there.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define TARN_BLIT_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define TARN_BLIT_CLONES
