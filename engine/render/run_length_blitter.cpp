@@ -9,6 +9,12 @@
 #include <algorithm>
 #include <cstring>
 
+// The 32-byte blocks are passed only between functions of this file's anonymous namespace, never
+// across a boundary another file sees, so clang's note that their ABI changes without AVX is moot.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#endif
+
 namespace tarn {
 
 namespace {
