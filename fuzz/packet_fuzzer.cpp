@@ -14,11 +14,11 @@ namespace {
 // The rules without banks: nothing is drawn, fighters never touch.
 class QuietRules final : public tarn::FrameRules, private tarn::MatchActions {
 public:
-    bool Step(tarn::GameState &state, const uint8_t buttons[2], bool) override
+    bool Step(tarn::MatchState &match, const uint8_t buttons[2], bool) override
     {
         keys.buttons[0] = buttons[0];
         keys.buttons[1] = buttons[1];
-        return tarn::StepMatch(state, keys, *this);
+        return tarn::StepMatch(match.fight, keys, *this);
     }
 
 private:
