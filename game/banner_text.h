@@ -10,6 +10,11 @@ namespace tarn {
 
 enum class TextSize { Large, Small };
 
+// Where the match's banners stand: centred on the screen, the banner large and a hint under it.
+constexpr int32_t kScreenCentre = 160;
+constexpr int32_t kBannerY = 62;
+constexpr int32_t kHintY = 92;
+
 // Width in pixels of `text` drawn at `size`.
 int32_t TextWidth(std::string_view text, TextSize size);
 

@@ -13,14 +13,13 @@ namespace tarn {
 
 namespace {
 
-constexpr int32_t kScreenCentre = 160;
 constexpr int32_t kTitleY = 36;
 constexpr int32_t kPromptY = 150;
 constexpr int32_t kPanelWidth = 260;
 constexpr int32_t kHeadingHeight = 30;
 constexpr int32_t kLineHeight = 13;
 constexpr int32_t kPanelMargin = 8;
-constexpr int32_t kHintY = 188;
+constexpr int32_t kMenuHintY = 188;
 // Mode 2 (half colour) at full level: the scene shows through the panel, darkened.
 constexpr uint8_t kHalfBlend = 0x20;
 
@@ -60,7 +59,7 @@ void DrawMenuPanel(Game &game, const MenuPanel &panel)
     const int32_t lines = std::min<int32_t>(static_cast<int32_t>(panel.lines.size()), kMenuLinesMax);
     const int32_t height = PanelHeight(panel, lines);
     const int32_t left = kScreenCentre - kPanelWidth / 2;
-    int32_t y = std::max<int32_t>(4, (kHintY - height) / 2);
+    int32_t y = std::max<int32_t>(4, (kMenuHintY - height) / 2);
     FillRect(display, left, y, kPanelWidth, height, kHalfBlend, RgbToPixel(display, 0, 0, 32));
     y += kPanelMargin;
     if (!panel.heading.empty()) {
@@ -77,8 +76,8 @@ void DrawMenuPanel(Game &game, const MenuPanel &panel)
     if (!panel.note.empty())
         DrawCentredText(display, game.fontBank, panel.note, kScreenCentre, y + 2, TextSize::Small);
     if (!panel.hint.empty()) {
-        FillRect(display, 0, kHintY - 3, 320, 200 - (kHintY - 3), kHalfBlend, RgbToPixel(display, 0, 0, 0));
-        DrawCentredText(display, game.fontBank, panel.hint, kScreenCentre, kHintY, TextSize::Small);
+        FillRect(display, 0, kMenuHintY - 3, 320, 200 - (kMenuHintY - 3), kHalfBlend, RgbToPixel(display, 0, 0, 0));
+        DrawCentredText(display, game.fontBank, panel.hint, kScreenCentre, kMenuHintY, TextSize::Small);
     }
 }
 

@@ -18,9 +18,6 @@ constexpr int32_t kFightBannerFrames = 30; // "FIGHT" over the first second of a
 constexpr int32_t kTimerY = 24;
 constexpr int32_t kMarkY = 49;
 constexpr int32_t kMarkSpacing = 12;
-constexpr int32_t kBannerY = 62;
-constexpr int32_t kHintY = 92;
-constexpr int32_t kScreenCentre = 160;
 constexpr int32_t kBarLeft[2] = { 30, 190 };
 constexpr int32_t kBarWidth = 100;
 

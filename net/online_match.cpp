@@ -96,8 +96,9 @@ void OnlineMatch::ShowWinner(Game &g)
     EngineActions actions(g.display, g.banks, g.sound, g.sfxBank.get(), g.effectsVolume, g.lastSprites);
     actions.DrawHeldScene(g.state);
     g.DrawHealthBars();
-    DrawCentredText(g.display, g.fontBank, WinnerBanner(rules, KnockOutWinner(g.state)), 160, 62, TextSize::Large);
-    DrawCentredText(g.display, g.fontBank, "ESCAPE: LEAVE", 160, 92, TextSize::Small);
+    DrawCentredText(
+        g.display, g.fontBank, WinnerBanner(rules, KnockOutWinner(g.state)), kScreenCentre, kBannerY, TextSize::Large);
+    DrawCentredText(g.display, g.fontBank, "ESCAPE: LEAVE", kScreenCentre, kHintY, TextSize::Small);
     PresentFrame(g.display);
 }
 
