@@ -27,10 +27,10 @@ std::array<uint8_t, 12> FileStart(const std::string &path)
 
 } // namespace
 
-bool LoadPictureFile(const std::string &path, PictureFile &picture)
+bool LoadPictureFile(const std::string &path, PictureFile &picture, uint64_t maxPixels)
 {
     picture.error = PictureError::None;
-    if (!picture.image.Load(path.c_str(), &picture.error))
+    if (!picture.image.Load(path.c_str(), &picture.error, maxPixels))
         return false;
     // Image::Load tries the GIF reader first, and that one takes only files that begin with "GIF".
     const std::array<uint8_t, 12> start = FileStart(path);

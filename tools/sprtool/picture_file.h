@@ -21,8 +21,9 @@ struct PictureFile {
     uint32_t visibleWidth = 0;
 };
 
-// Decodes `path` with Image::Load; false with `picture.error` set when the engine refuses it.
-bool LoadPictureFile(const std::string &path, PictureFile &picture);
+// Decodes `path` with Image::Load, refusing more than `maxPixels` pixels as the engine does; false
+// with `picture.error` set when the engine refuses it.
+bool LoadPictureFile(const std::string &path, PictureFile &picture, uint64_t maxPixels = kMaxImagePixels);
 
 // The CRC-32 of the first `visibleWidth` pixels of every row (3 bytes a pixel for 24 bits, else 1)
 // of a decoded picture that Image::Prepare has not changed.

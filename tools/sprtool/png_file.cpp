@@ -13,10 +13,6 @@ namespace tarn {
 
 namespace {
 
-// Larger than any frame or scene, and small enough that its pixels and their colour indexes fit in
-// memory whatever the header claims.
-constexpr uint64_t kMaxPngPixels = uint64_t { 4096 } * 4096;
-
 // libpng reports an error by calling this and expects it not to return: the message is kept for
 // the caller and control goes back to the setjmp of the call in progress.
 [[noreturn]] void OnPngError(png_structp png, png_const_charp message)
@@ -58,8 +54,8 @@ bool ReadHeader(png_structp png, png_infop info, std::FILE *file, PngHeader &hea
     png_read_info(png, info);
     header.width = png_get_image_width(png, info);
     header.height = png_get_image_height(png, info);
-    if (uint64_t { header.width } * header.height > kMaxPngPixels)
-        png_error(png, "the picture has more than 4096 x 4096 pixels");
+    if (uint64_t { header.width } * header.height > kMaxSourcePixels)
+        png_error(png, kTooManyPixels);
     header.indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
     if (header.indexed) {
         // Indexes of 1, 2 or 4 bits become one byte each, unchanged.

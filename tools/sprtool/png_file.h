@@ -10,6 +10,11 @@ namespace tarn {
 
 using Rgba = std::array<uint8_t, 4>;
 
+// The largest picture pack takes, whatever its format: larger than any frame or scene, and small
+// enough that its pixels and their colour indexes fit in memory whatever a header claims.
+constexpr uint64_t kMaxSourcePixels = uint64_t { 4096 } * 4096;
+constexpr const char *kTooManyPixels = "the picture has more than 4096 x 4096 pixels";
+
 // A PNG as the tools take it. A palette PNG keeps its indexes and its palette, with the alpha of
 // each entry (255 where the file gives none); any other PNG becomes red, green, blue and alpha
 // bytes per pixel.

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <map>
+#include <unordered_map>
 
 namespace tarn {
 
@@ -68,7 +68,7 @@ bool LoadInterlacedGif(const std::string &path, PictureFile &file)
     bytes[flags] &= static_cast<uint8_t>(~kInterlaceFlag);
     MemorySource source(bytes.data(), bytes.size());
     file.error = PictureError::None;
-    if (!file.image.Load(source, &file.error))
+    if (!file.image.Load(source, &file.error, kMaxSourcePixels))
         return false;
     Deinterlace(file.image);
     file.gif = true;
@@ -89,6 +89,36 @@ bool IndexesInPalette(const SourcePicture &picture, std::string &reason)
     return true;
 }
 
+// Lists a picture's distinct colours in the order they first occur. Neighbouring pixels mostly
+// share a colour, so the last one is kept at hand and the search runs only where the colour changes.
+class ColourList {
+public:
+    explicit ColourList(std::vector<Rgba> &colours)
+        : colours_(colours)
+    {
+    }
+
+    uint32_t IndexOf(const Rgba &colour)
+    {
+        const uint32_t key
+            = uint32_t { colour[0] } << 24 | uint32_t { colour[1] } << 16 | uint32_t { colour[2] } << 8 | colour[3];
+        if (key == lastKey_ && !colours_.empty())
+            return lastIndex_;
+        const auto [at, fresh] = seen_.emplace(key, static_cast<uint32_t>(colours_.size()));
+        if (fresh)
+            colours_.push_back(colour);
+        lastKey_ = key;
+        lastIndex_ = at->second;
+        return lastIndex_;
+    }
+
+private:
+    std::vector<Rgba> &colours_;
+    std::unordered_map<uint32_t, uint32_t> seen_;
+    uint32_t lastKey_ = 0;
+    uint32_t lastIndex_ = 0;
+};
+
 void FromEngineImage(const PictureFile &file, SourcePicture &picture)
 {
     const Image &image = file.image;
@@ -108,15 +138,11 @@ void FromEngineImage(const PictureFile &file, SourcePicture &picture)
         return;
     }
     // 24-bit PCX: red, green and blue bytes, listed as distinct colours.
-    std::map<Rgba, uint32_t> seen;
+    ColourList colours(picture.colours);
     for (uint32_t y = 0; y < picture.height; ++y)
         for (uint32_t x = 0; x < picture.width; ++x) {
             const uint8_t *p = image.pixels + (size_t { y } * image.width + x) * 3;
-            const Rgba colour { p[0], p[1], p[2], 255 };
-            const auto [at, fresh] = seen.emplace(colour, static_cast<uint32_t>(picture.colours.size()));
-            if (fresh)
-                picture.colours.push_back(colour);
-            picture.pixels[size_t { y } * picture.width + x] = at->second;
+            picture.pixels[size_t { y } * picture.width + x] = colours.IndexOf({ p[0], p[1], p[2], 255 });
         }
 }
 
@@ -133,15 +159,12 @@ void FromPng(const PngPicture &png, SourcePicture &picture)
             picture.pixels[i] = png.pixels[i];
         return;
     }
-    std::map<Rgba, uint32_t> seen;
+    ColourList colours(picture.colours);
     for (size_t i = 0; i < picture.pixels.size(); ++i) {
         Rgba colour { png.pixels[i * 4], png.pixels[i * 4 + 1], png.pixels[i * 4 + 2], png.pixels[i * 4 + 3] };
         if (colour[3] == 0)
             colour = { 0, 0, 0, 0 }; // every fully transparent pixel is the same nothing
-        const auto [at, fresh] = seen.emplace(colour, static_cast<uint32_t>(picture.colours.size()));
-        if (fresh)
-            picture.colours.push_back(colour);
-        picture.pixels[i] = at->second;
+        picture.pixels[i] = colours.IndexOf(colour);
     }
 }
 
@@ -174,9 +197,14 @@ bool LoadSourcePicture(const std::string &path, SourcePicture &picture, std::str
         return IndexesInPalette(picture, reason);
     }
     PictureFile file;
-    if (!LoadPictureFile(path, file) && !(file.error == PictureError::GifInterlaced && LoadInterlacedGif(path, file))) {
-        reason = file.error == PictureError::NotAPicture ? "neither a GIF, a PCX nor a PNG picture"
-                                                         : DescribePictureError(file.error);
+    if (!LoadPictureFile(path, file, kMaxSourcePixels)
+        && !(file.error == PictureError::GifInterlaced && LoadInterlacedGif(path, file))) {
+        if (file.error == PictureError::NotAPicture)
+            reason = "neither a GIF, a PCX nor a PNG picture";
+        else if (file.error == PictureError::BadSize)
+            reason = kTooManyPixels; // pack's own limit, below the engine's
+        else
+            reason = DescribePictureError(file.error);
         return false;
     }
     FromEngineImage(file, picture);

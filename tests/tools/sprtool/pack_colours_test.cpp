@@ -255,6 +255,13 @@ TEST_F(PackColours, PicturesThatCannotBePackedAreRefusedByName)
     beyond.pixels = { 1, 3 };
     beyond.palette = { { 0, 0, 0 }, { 200, 30, 30 } };
     test::WriteBytes(folder + "beyond.gif", WriteGif(beyond));
+    // A 24-bit PCX header that claims one column more than pack takes, and no pixels: refused
+    // before anything is decoded or listed.
+    std::vector<uint8_t> wide(128, 0);
+    wide[0] = 10, wide[1] = 5, wide[2] = 1, wide[3] = 8, wide[65] = 3;
+    wide[8] = 0x00, wide[9] = 0x10, wide[10] = 0xFF, wide[11] = 0x0F; // right 4096, bottom 4095
+    wide[66] = 0x01, wide[67] = 0x10; // 4097 bytes a line
+    test::WriteBytes(folder + "wide.pcx", wide);
     struct Case {
         const char *manifest;
         const char *reason;
@@ -275,6 +282,7 @@ TEST_F(PackColours, PicturesThatCannotBePackedAreRefusedByName)
         // A GIF's codes may name indexes its colour table does not have.
         { "palette 0 palette.png\nframe 0 beyond.gif",
             "bank.txt:2: picture beyond.gif: the pixel at 1,0 has index 3, beyond the 2 colours of its palette" },
+        { "palette 0 wide.pcx", "bank.txt:1: picture wide.pcx: the picture has more than 4096 x 4096 pixels" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.manifest);
