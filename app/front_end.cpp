@@ -5,9 +5,11 @@
 #include "app/key_setup.h"
 #include "app/match_assembly.h"
 #include "app/match_setup.h"
+#include "app/online_wait.h"
 #include "engine/display/display.h"
 #include "engine/music/sound_calls.h"
 #include "game/menu_screen.h"
+#include "net/host_address.h"
 
 #include <algorithm>
 #include <array>
@@ -55,6 +57,28 @@ private:
     KeyInput &keys;
 };
 
+// The main menu's entries, in order; ONLINE only where the build plays online, QUIT only where the
+// program may leave by itself.
+enum class MainEntry { OnePlayer, TwoPlayers, Online, Options, Training, Quit };
+
+std::vector<MainEntry> MainEntries(bool canQuit)
+{
+    std::vector<MainEntry> entries { MainEntry::OnePlayer, MainEntry::TwoPlayers };
+#if TARN_WITH_ONLINE
+    entries.push_back(MainEntry::Online);
+#endif
+    entries.insert(entries.end(), { MainEntry::Options, MainEntry::Training });
+    if (canQuit)
+        entries.push_back(MainEntry::Quit);
+    return entries;
+}
+
+const char *MainEntryName(MainEntry entry)
+{
+    static constexpr const char *kNames[] = { "ONE PLAYER", "TWO PLAYERS", "ONLINE", "OPTIONS", "TRAINING", "QUIT" };
+    return kNames[static_cast<int>(entry)];
+}
+
 int32_t NextRounds(int32_t rounds, int step)
 {
     constexpr int count = static_cast<int>(std::size(kRoundChoices));
@@ -84,6 +108,16 @@ std::vector<std::string> MatchWords(const MenuChoices &choices)
         if (choices.rounds <= 1)
             return {};
         return { "--rounds", std::to_string(choices.rounds) };
+    case MenuChoices::Mode::Online: {
+        if (!choices.hosting)
+            return { "--join", choices.address };
+        std::vector<std::string> words { "--host" };
+        if (choices.hostPort != kDefaultPort)
+            words.push_back(std::to_string(choices.hostPort));
+        if (choices.rounds > 1)
+            words.insert(words.end(), { "--rounds", std::to_string(choices.rounds) });
+        return words;
+    }
     case MenuChoices::Mode::Training:
         return { "--training" };
     case MenuChoices::Mode::Attract:
@@ -207,6 +241,7 @@ bool FrontEnd::Leaving() const { return shell.stopRequested.load() || (keysRunOu
 void FrontEnd::Run(KeyInput &keyboard)
 {
     fullscreen = settings.fullscreen;
+    choices.hostPort = settings.onlinePort;
     GameContext context = MenuContext(keyboard);
     bool started = game.StartUp(context);
     game.ReportStartUp(context);
@@ -224,6 +259,7 @@ void FrontEnd::Run(KeyInput &keyboard)
         started = game.StartUp(context);
         screen = after == AfterMatch::Results ? Screen::Results
             : after == AfterMatch::Title      ? Screen::Title
+            : after == AfterMatch::Online     ? Screen::Online
                                               : Screen::Main;
     }
     game.ShutDown(context);
@@ -240,13 +276,16 @@ bool FrontEnd::ChooseMatch(GameContext &context, Screen &screen)
         game.FollowMusicVolume(context);
         context.keys.Poll();
         const MenuKey key = keys.Read(context.keys, context.fighterKeys);
-        if (waitingAction < 0)
+        const bool keysTaken = waitingAction >= 0 || typing;
+        if (!keysTaken)
             PlayMenuSound(game, key);
         bool play = false;
         Screen next = screen;
         if (waitingAction >= 0 && keys.anyPressed)
             TakeKey(keys.pressedCode);
-        else if (waitingAction < 0)
+        else if (typing && keys.anyPressed)
+            play = TypeAddress(keys.pressedCode);
+        else if (!keysTaken)
             next = Step(screen, key, play);
         if (play)
             return true;
@@ -281,26 +320,40 @@ FrontEnd::Screen FrontEnd::Step(Screen screen, MenuKey key, bool &play)
             play = true;
         }
         return screen;
-    case Screen::Main:
-        move(canQuit ? 5 : 4);
+    case Screen::Main: {
+        const std::vector<MainEntry> entries = MainEntries(canQuit);
+        move(static_cast<int32_t>(entries.size()));
         if (key == MenuKey::Back)
             return Screen::Title;
         if (key != MenuKey::Choose)
             return screen;
-        if (selected == 2)
+        switch (entries[selected]) {
+        case MainEntry::Options:
             return Screen::Options;
-        if (selected == 3) {
+        case MainEntry::Training:
             // Training goes straight to the dummy; its own keys choose what the dummy does.
             choices.mode = MenuChoices::Mode::Training;
             matchNumber = 0;
             play = true;
             return screen;
-        }
-        if (selected == 4)
+        case MainEntry::Quit:
             return Screen::Quit;
-        choices.mode = selected == 0 ? MenuChoices::Mode::OnePlayer : MenuChoices::Mode::TwoPlayers;
-        choices.rounds = selected == 0 ? 3 : 1;
-        return selected == 0 ? Screen::OnePlayer : Screen::TwoPlayers;
+        case MainEntry::Online:
+            // Best of three is how a match is played online.
+            choices.rounds = 3;
+            note.clear();
+            return Screen::Online;
+        case MainEntry::OnePlayer:
+        case MainEntry::TwoPlayers:
+            break;
+        }
+        const bool onePlayer = entries[selected] == MainEntry::OnePlayer;
+        choices.mode = onePlayer ? MenuChoices::Mode::OnePlayer : MenuChoices::Mode::TwoPlayers;
+        choices.rounds = onePlayer ? 3 : 1;
+        return onePlayer ? Screen::OnePlayer : Screen::TwoPlayers;
+    }
+    case Screen::Online:
+        return StepOnline(key, step, play);
     case Screen::OnePlayer:
         move(4);
         if (key == MenuKey::Back)
@@ -365,13 +418,12 @@ void FrontEnd::Draw(Screen screen)
         DrawTitle(game, blinkOn);
         return;
     case Screen::Main:
-        add("ONE PLAYER");
-        add("TWO PLAYERS");
-        add("OPTIONS");
-        add("TRAINING");
-        if (canQuit)
-            add("QUIT");
+        for (MainEntry entry : MainEntries(canQuit))
+            add(MainEntryName(entry));
         panel.heading = "TARNHOLME";
+        break;
+    case Screen::Online:
+        DrawOnline(panel, add);
         break;
     case Screen::OnePlayer:
         add("FIGHTER  < " + std::to_string(choices.fighter + 1) + " >");
@@ -542,6 +594,8 @@ FrontEnd::AfterMatch FrontEnd::PlayChosenMatch(KeyInput &keyboard)
 
     shell.keyWrapper = nullptr;
     shell.driver = nullptr;
+    if (setup.Online())
+        return PlayOnlineMatch(keyboard, setup);
     MatchAssembly assembly;
     if (!assembly.RouteKeys(setup, shell, game, dataDir, error)) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
@@ -568,6 +622,108 @@ FrontEnd::AfterMatch FrontEnd::PlayChosenMatch(KeyInput &keyboard)
     if (game.matchEnd == Game::MatchEnd::Escape || game.matchEnd == Game::MatchEnd::Stopped)
         return pause.outcome == AfterMatch::Results ? AfterMatch::Menu : pause.outcome;
     return AfterMatch::Results;
+}
+
+} // namespace tarn
+
+namespace tarn {
+
+// HOST A MATCH waits for a player to join this machine; JOIN types the host's address and
+// connects to it; the rounds are the host's, for both.
+FrontEnd::Screen FrontEnd::StepOnline(MenuKey key, int step, bool &play)
+{
+    constexpr int32_t kHost = 0, kJoin = 1, kRounds = 2, kBack = 3;
+    const int32_t lines = 4;
+    if (key == MenuKey::Up)
+        selected = (selected + lines - 1) % lines;
+    else if (key == MenuKey::Down)
+        selected = (selected + 1) % lines;
+    if (key == MenuKey::Back || (key == MenuKey::Choose && selected == kBack))
+        return Screen::Main;
+    if (selected == kRounds && step != 0)
+        choices.rounds = NextRounds(choices.rounds, step);
+    if (key != MenuKey::Choose)
+        return Screen::Online;
+    note.clear();
+    if (selected == kHost) {
+        choices.mode = MenuChoices::Mode::Online;
+        choices.hosting = true;
+        play = true;
+    } else if (selected == kJoin) {
+        typing.emplace();
+        typing->text = choices.address;
+    }
+    return Screen::Online;
+}
+
+// A key for the address being typed; true once Enter asks to join it.
+bool FrontEnd::TypeAddress(uint8_t code)
+{
+    switch (typing->Press(code)) {
+    case AddressEntry::Result::Editing:
+        return false;
+    case AddressEntry::Result::Cancelled:
+        typing.reset();
+        return false;
+    case AddressEntry::Result::Entered:
+        break;
+    }
+    choices.address = typing->text;
+    typing.reset();
+    choices.mode = MenuChoices::Mode::Online;
+    choices.hosting = false;
+    return true;
+}
+
+void FrontEnd::DrawOnline(MenuPanel &panel, const std::function<void(std::string)> &add)
+{
+    panel.heading = "ONLINE";
+    add("HOST A MATCH");
+    if (typing)
+        add("JOIN  " + typing->text + "_");
+    else
+        add("JOIN  " + (choices.address.empty() ? std::string("AN ADDRESS") : choices.address));
+    add("ROUNDS  < " + std::to_string(choices.rounds) + " >");
+    add("BACK");
+    noteText = typing  ? "TYPE THE HOST'S ADDRESS, ENTER JOINS, ESCAPE CANCELS"
+        : note.empty() ? "THE HOST'S ROUNDS HOLD FOR BOTH PLAYERS"
+                       : note;
+    panel.note = noteText;
+}
+
+// The wait for the other machine, then the match, until a player leaves it; back on the ONLINE
+// screen, the note says how it ended (or why it never began).
+FrontEnd::AfterMatch FrontEnd::PlayOnlineMatch(KeyInput &keyboard, const MatchSetup &setup)
+{
+    MatchAssembly assembly;
+    GameContext context = MenuContext(keyboard);
+    std::string error;
+    game.ResetMatch();
+    const bool started = game.StartUp(context);
+    if (started) {
+        game.LoadFont(context);
+        OnlineWaitEnd end = OnlineWaitEnd::Failed;
+        if (assembly.StartOnline(setup, dataDir, error))
+            end = WaitForOpponent(game, context, assembly, setup, error);
+        if (end == OnlineWaitEnd::Connected && !assembly.BeginOnline(setup, shell, error))
+            end = OnlineWaitEnd::Failed;
+        note = end == OnlineWaitEnd::Failed ? error : "";
+        if (end == OnlineWaitEnd::Connected) {
+            context.driver = shell.driver;
+            context.rules = shell.rules;
+            context.frontEnd = true;
+            ++matchesStarted;
+            game.PlayMatch(context);
+            note = assembly.Online() ? assembly.Online()->Message() : "";
+        }
+    }
+    game.ShutDown(context);
+    if (!note.empty())
+        std::fprintf(stderr, "tarnholme: %s\n", note.c_str());
+    if (!assembly.Finish(error))
+        failures.push_back(error);
+    shell.driver = nullptr;
+    return AfterMatch::Online;
 }
 
 } // namespace tarn

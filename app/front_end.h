@@ -2,6 +2,8 @@
 // all on the game thread
 #pragma once
 
+#include "app/address_entry.h"
+#include "app/match_setup.h"
 #include "app/menu_keys.h"
 #include "app/options.h"
 #include "app/settings.h"
@@ -10,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,10 +20,14 @@ namespace tarn {
 
 // What the menus choose, kept from one visit to the next (CHANGE comes back to it).
 struct MenuChoices {
-    enum class Mode { OnePlayer, TwoPlayers, Training, Attract } mode = Mode::OnePlayer;
+    enum class Mode { OnePlayer, TwoPlayers, Online, Training, Attract } mode = Mode::OnePlayer;
     int32_t fighter = 0; // one player: the fighter the person plays
     int32_t level = 2; // one player: the computer's level, 1..3
     int32_t rounds = 3; // best of this many; two players with 1 play the classic match
+    // Online: whether this machine hosts (its rounds hold for both) or joins `address`.
+    bool hosting = true;
+    int32_t hostPort = kDefaultPort;
+    std::string address;
 };
 
 // The command-line words that ask for the chosen match (beside the seed and the recording, which
@@ -53,8 +60,8 @@ public:
     Settings settings;
 
 private:
-    enum class Screen { Title, Main, OnePlayer, TwoPlayers, Options, Keys, Results, Quit };
-    enum class AfterMatch { Results, Menu, Restart, Title };
+    enum class Screen { Title, Main, OnePlayer, TwoPlayers, Online, Options, Keys, Results, Quit };
+    enum class AfterMatch { Results, Menu, Restart, Title, Online };
     class Pause;
 
     GameContext MenuContext(KeyInput &keyboard);
@@ -67,7 +74,11 @@ private:
     void TakeKey(uint8_t code);
     void SaveOptions();
     void DrawOptions(Screen screen, MenuPanel &panel, const std::function<void(std::string)> &add);
+    Screen StepOnline(MenuKey key, int step, bool &play);
+    bool TypeAddress(uint8_t code);
+    void DrawOnline(MenuPanel &panel, const std::function<void(std::string)> &add);
     AfterMatch PlayChosenMatch(KeyInput &keyboard);
+    AfterMatch PlayOnlineMatch(KeyInput &keyboard, const MatchSetup &setup);
     bool Leaving() const;
 
     Shell &shell;
@@ -86,6 +97,8 @@ private:
     // last refusal or failure to show.
     int32_t keysFighter = 0;
     int32_t waitingAction = -1;
+    // Online: the address being typed (the keys go to it, not to the menu, while this is set).
+    std::optional<AddressEntry> typing;
     std::string note;
     std::string noteText; // what the panel shows under its lines
     bool fullscreen = true;

@@ -3,6 +3,7 @@
 #include "app/front_end.h"
 #include "app/headless_run.h"
 #include "app/match_assembly.h"
+#include "app/online_wait.h"
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/shell.h"
@@ -85,6 +86,13 @@ bool CheckOnlineAddresses(const tarn::Options &options, std::string &error)
     return !options.host || options.hostAddress.empty() || tarn::CheckHostAddress(options.hostAddress, "--host", error);
 }
 
+// An online match with a window shows its wait there; a headless one connects before its first
+// frame. A recorded online match plays without waiting for anyone.
+bool ShowsTheWait(const tarn::MatchSetup &setup, const tarn::Options &options)
+{
+    return setup.Online() && !options.headless && setup.replayFile.empty();
+}
+
 // The front end opens with --menu, or when the player's settings say `start = menu` and the
 // command line asks for no particular match.
 bool StartsOnTheMenu(const tarn::Options &options, const tarn::Settings &settings)
@@ -150,6 +158,8 @@ int Run(int argc, char **argv)
     // front end, the menus describe each match in turn.
     const uint64_t clockSeed = static_cast<uint64_t>(std::time(nullptr));
     tarn::MatchAssembly match;
+    tarn::MatchSetup setup;
+    tarn::OnlineStart onlineStart;
     std::optional<tarn::FrontEnd> frontEnd;
     if (StartsOnTheMenu(options, settings)) {
         shell.windowTitle = tarn::kFrontEndWindowTitle;
@@ -161,14 +171,23 @@ int Run(int argc, char **argv)
 #endif
         shell.gameThreadBody = [&frontEnd](tarn::KeyInput &keyboard) { frontEnd->Run(keyboard); };
     } else {
-        tarn::MatchSetup setup;
         std::error_code ec;
         const bool demoRecorded = std::filesystem::is_regular_file(tarn::DataFilePath(dataDir, tarn::kDemoFile), ec);
         if (!tarn::MatchFromOptions(options, demoRecorded, clockSeed, setup, error)) {
             std::fprintf(stderr, "tarnholme: %s (try 'tarnholme --help')\n", error.c_str());
             return tarn::kExitBadCommandLine;
         }
-        if (!match.ConnectOnline(setup, shell, dataDir, error)) {
+        if (ShowsTheWait(setup, options)) {
+            // The window opens at once and shows the wait; an address that cannot be listened on
+            // or joined is said before it opens.
+            if (!match.StartOnline(setup, dataDir, error)) {
+                std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
+                return match.ConnectFailureStatus();
+            }
+            shell.gameThreadBody = [&](tarn::KeyInput &keyboard) {
+                tarn::PlayOnlineOnScreen(shell, game, *platform, dataDir, match, setup, keyboard, onlineStart);
+            };
+        } else if (!match.ConnectOnline(setup, shell, dataDir, error)) {
             std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
             return match.ConnectFailureStatus();
         }
@@ -203,6 +222,12 @@ int Run(int argc, char **argv)
 #endif
     }
     int result = match.MatchStatus(shell.Run());
+    if (onlineStart.end == tarn::OnlineWaitEnd::Failed) {
+        std::fprintf(stderr, "tarnholme: %s\n", onlineStart.error.c_str());
+        result = match.ConnectFailureStatus();
+    }
+    if (onlineStart.end == tarn::OnlineWaitEnd::Cancelled)
+        std::fprintf(stderr, "tarnholme: %s\n", "the wait for the other machine was cancelled: no match was played");
     // What the player changed while playing (F11, the volume keys) is kept for the next start.
     if (!settingsPath.empty() && !options.headless) {
         tarn::Settings played = settings;

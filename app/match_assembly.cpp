@@ -22,6 +22,8 @@ constexpr uint32_t kOnlineStartFrame = 90;
 constexpr uint32_t kHostWaitMs = 120000;
 constexpr uint32_t kConnectWaitMs = 10000;
 #endif
+// A connection made without a screen to show is waited for in steps of this length.
+constexpr uint32_t kStepMs = 50;
 
 } // namespace
 
@@ -40,10 +42,21 @@ bool MatchAssembly::ConnectOnline(const MatchSetup &setup, Shell &shell, const s
     }
     if (!setup.Online())
         return true;
+    if (!StartOnline(setup, dataDir, error))
+        return false;
+    ConnectProgress progress = ConnectProgress::Waiting;
+    while (progress == ConnectProgress::Waiting)
+        progress = StepOnline(kStepMs, error);
+    return progress == ConnectProgress::Done && BeginOnline(setup, shell, error);
+}
+
 #if TARN_WITH_ONLINE
+bool MatchAssembly::StartOnline(const MatchSetup &setup, const std::string &dataDir, std::string &error)
+{
     transport = std::make_shared<EnetTransport>();
-    const bool hosting = setup.link == Link::Host;
-    HelloMessage mine;
+    hosting = setup.link == Link::Host;
+    greeting = false;
+    mine = HelloMessage {};
     std::snprintf(mine.version, sizeof mine.version, "%s", TARN_VERSION);
     mine.dataChecksum = DataChecksum(dataDir);
     mine.startFrame = kOnlineStartFrame;
@@ -51,20 +64,33 @@ bool MatchAssembly::ConnectOnline(const MatchSetup &setup, Shell &shell, const s
     if (hosting) {
         const uint16_t port = setup.port ? setup.port : kDefaultPort;
         std::fprintf(stderr, "tarnholme: waiting for an opponent on UDP port %u\n", port);
-        if (!transport->Host(port, setup.hostAddress, kHostWaitMs, error))
-            return false;
-    } else {
-        std::string host;
-        uint16_t port = 0;
-        if (!ParseHostAndPort(setup.joinAddress, host, port, error)
-            || !transport->Join(host, port, kConnectWaitMs, error))
-            return false;
+        return transport->Listen(port, setup.hostAddress, kHostWaitMs, error);
     }
-    HelloMessage theirs;
-    if (!transport->Handshake(mine, theirs, kConnectWaitMs, error)) {
+    std::string host;
+    uint16_t port = 0;
+    return ParseHostAndPort(setup.joinAddress, host, port, error)
+        && transport->StartJoin(host, port, kConnectWaitMs, error);
+}
+
+ConnectProgress MatchAssembly::StepOnline(uint32_t ms, std::string &error)
+{
+    if (!transport)
+        return ConnectProgress::Failed;
+    if (!greeting) {
+        const ConnectProgress peer = transport->AwaitPeer(ms, error);
+        if (peer != ConnectProgress::Done)
+            return peer;
+        greeting = true;
+        ms = 0;
+    }
+    const ConnectProgress greeted = transport->AwaitGreeting(mine, theirs, kConnectWaitMs, ms, error);
+    if (greeted == ConnectProgress::Failed)
         transport->Disconnect(500);
-        return false;
-    }
+    return greeted;
+}
+
+bool MatchAssembly::BeginOnline(const MatchSetup &setup, Shell &shell, std::string &error)
+{
     // The host's start frame and rules hold for both machines.
     const HelloMessage &agreed = hosting ? mine : theirs;
     shell.rules = MatchRules {};
@@ -81,14 +107,39 @@ bool MatchAssembly::ConnectOnline(const MatchSetup &setup, Shell &shell, const s
         shell.rules.rounded ? (", best of " + std::to_string(shell.rules.rounds) + " rounds").c_str() : "");
     shell.driver = &*online;
     return true;
+}
+
+uint32_t MatchAssembly::WaitSecondsLeft() const
+{
+    return transport && !greeting ? (transport->PeerWaitLeftMs() + 999) / 1000 : 0;
+}
+
+void MatchAssembly::CancelOnline()
+{
+    if (transport)
+        transport->Disconnect(200);
+    transport.reset();
+}
 #else
-    // A build without a network transport (the browser's) still replays online recordings.
-    (void)shell;
-    (void)dataDir;
+// A build without a network transport (the browser's) still replays online recordings.
+bool MatchAssembly::StartOnline(const MatchSetup &, const std::string &, std::string &error)
+{
     error = "this build has no online play";
     return false;
-#endif
 }
+
+ConnectProgress MatchAssembly::StepOnline(uint32_t, std::string &) { return ConnectProgress::Failed; }
+
+bool MatchAssembly::BeginOnline(const MatchSetup &, Shell &, std::string &error)
+{
+    error = "this build has no online play";
+    return false;
+}
+
+uint32_t MatchAssembly::WaitSecondsLeft() const { return 0; }
+
+void MatchAssembly::CancelOnline() { }
+#endif
 
 bool MatchAssembly::RouteKeys(
     const MatchSetup &given, Shell &shell, Game &game, const std::string &dataDir, std::string &error)

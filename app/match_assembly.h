@@ -6,6 +6,7 @@
 #include "app/match_setup.h"
 #include "app/shell.h"
 #include "game/computer_player.h"
+#include "net/connect_progress.h"
 #include "net/online_match.h"
 
 #include <memory>
@@ -24,8 +25,20 @@ public:
 
     // Online play: connects, greets the other machine and makes the driver; an online recording
     // given to --replay becomes the driver that plays it. False with `error` (the program exits
-    // with 1) when the connection or the greeting fails or the recording cannot be read.
+    // with ConnectFailureStatus) when the connection or the greeting fails or the recording cannot
+    // be read.
     bool ConnectOnline(const MatchSetup &setup, Shell &shell, const std::string &dataDir, std::string &error);
+
+    // The same connection in steps, for a screen that shows the wait: StartOnline listens or asks
+    // the other machine, StepOnline waits at most `ms` and says where things stand, and once it is
+    // Done, BeginOnline makes the driver of the match.
+    bool StartOnline(const MatchSetup &setup, const std::string &dataDir, std::string &error);
+    ConnectProgress StepOnline(uint32_t ms, std::string &error);
+    bool BeginOnline(const MatchSetup &setup, Shell &shell, std::string &error);
+    // While waiting for the other machine: the seconds left of the wait (0 once it is there).
+    uint32_t WaitSecondsLeft() const;
+    // Ends the wait (the player gave up): the connection is closed.
+    void CancelOnline();
     // The keys and rules of the match: the recording or demo played, the computer at its fighters'
     // keys, the recording written; all handed to the shell. False with `error` (exit 2) when a
     // recording cannot be read or made.
@@ -57,6 +70,9 @@ private:
     // Online play over ENet (not in the browser build, which has no ENet: a shared pointer is
     // destroyed without knowing the type, so this header need not name it).
     std::shared_ptr<EnetTransport> transport;
+    HelloMessage mine, theirs;
+    bool hosting = false;
+    bool greeting = false; // connected: the greetings are being swapped
     std::optional<OnlineMatch> online;
     std::optional<OnlineReplay> onlineReplay;
 };

@@ -128,6 +128,11 @@ std::string ApplySetting(
         settings.startMenu = value == "menu";
         return "";
     }
+    if (key == "online.port") {
+        if (!ParseNumber(value, 1, 65535, settings.onlinePort))
+            return "online.port takes a port number from 1 to 65535, not " + Quoted(value);
+        return "";
+    }
     if (key == "scale") {
         if (value == "largest")
             settings.scale = 0;
@@ -309,7 +314,12 @@ std::string SettingsText(const Settings &settings)
           "# The picture's size: a whole multiple of 320 x 240 (1 to 16), or largest (the largest\n"
           "# that fits the screen or window).\n"
           "scale = "
-        + (settings.scale == 0 ? std::string("largest") : std::to_string(settings.scale)) + "\n";
+        + (settings.scale == 0 ? std::string("largest") : std::to_string(settings.scale))
+        + "\n"
+          "\n# The UDP port that HOST A MATCH (in the ONLINE menu) listens on; the joining player\n"
+          "# types it after the address, as in 192.168.1.20:7847.\n"
+          "online.port = "
+        + std::to_string(settings.onlinePort) + "\n";
     return text;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/fighter.h"
+#include "net/host_address.h"
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,7 @@ struct Settings {
     bool fullscreen = true;
     int32_t scale = 0; // a whole multiple of 320 x 240, or 0: the largest that fits
     bool startMenu = false; // `start = menu`: with no match asked for, the game opens on its title
+    int32_t onlinePort = kDefaultPort; // the UDP port the front end's HOST A MATCH listens on
 };
 
 constexpr int32_t kMaxVolume = 64;

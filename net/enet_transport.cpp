@@ -4,6 +4,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -62,7 +63,7 @@ bool EnetTransport::Fail(ConnectFailure kind, std::string text, std::string &err
     return false;
 }
 
-bool EnetTransport::Host(uint16_t port, const std::string &bindHost, uint32_t waitMs, std::string &error)
+bool EnetTransport::Listen(uint16_t port, const std::string &bindHost, uint32_t waitMs, std::string &error)
 {
     if (!initialised)
         return Fail(ConnectFailure::Local, "the network library could not start", error);
@@ -81,24 +82,13 @@ bool EnetTransport::Host(uint16_t port, const std::string &bindHost, uint32_t wa
     host = enet_host_create(&address, 1, kChannels, 0, 0);
     if (!host)
         return Fail(ConnectFailure::Local, "cannot listen on " + where + ": " + BindFailureReason(errno), error);
-    const uint64_t until = MonotonicMs() + waitMs;
-    while (!peer && MonotonicMs() < until) {
-        ENetEvent event {};
-        if (enet_host_service(host, &event, 50) <= 0)
-            continue;
-        if (event.type == ENET_EVENT_TYPE_CONNECT)
-            peer = event.peer;
-        else if (event.type == ENET_EVENT_TYPE_RECEIVE)
-            enet_packet_destroy(event.packet);
-    }
-    if (!peer)
-        return Fail(
-            ConnectFailure::Network, "no opponent joined within " + std::to_string(waitMs / 1000) + " s", error);
-    LeaveTimeoutToTheSession(peer);
+    peerWaitMs = waitMs;
+    peerDeadline = MonotonicMs() + waitMs;
+    peerMissing = "no opponent joined within " + std::to_string(waitMs / 1000) + " s";
     return true;
 }
 
-bool EnetTransport::Join(const std::string &hostName, uint16_t port, uint32_t waitMs, std::string &error)
+bool EnetTransport::StartJoin(const std::string &hostName, uint16_t port, uint32_t waitMs, std::string &error)
 {
     if (!initialised)
         return Fail(ConnectFailure::Local, "the network library could not start", error);
@@ -111,61 +101,142 @@ bool EnetTransport::Join(const std::string &hostName, uint16_t port, uint32_t wa
     host = enet_host_create(nullptr, 1, kChannels, 0, 0);
     if (!host)
         return Fail(ConnectFailure::Local, "cannot open a UDP socket", error);
-    ENetPeer *connecting = enet_host_connect(host, &address, kChannels, 0);
-    const uint64_t until = MonotonicMs() + waitMs;
-    while (!peer && connecting && MonotonicMs() < until) {
+    connecting = enet_host_connect(host, &address, kChannels, 0);
+    if (!connecting)
+        return Fail(ConnectFailure::Local, "cannot ask " + hostName + " for a connection", error);
+    peerWaitMs = waitMs;
+    peerDeadline = MonotonicMs() + waitMs;
+    peerMissing = "no game answered at " + hostName + ":" + std::to_string(port);
+    return true;
+}
+
+uint32_t EnetTransport::PeerWaitLeftMs() const
+{
+    const uint64_t now = MonotonicMs();
+    return peer || now >= peerDeadline ? 0 : static_cast<uint32_t>(peerDeadline - now);
+}
+
+ConnectProgress EnetTransport::AwaitPeer(uint32_t ms, std::string &error)
+{
+    if (peer)
+        return ConnectProgress::Done;
+    if (!host) {
+        Fail(ConnectFailure::Local, "nothing is listening or joining", error);
+        return ConnectProgress::Failed;
+    }
+    const bool joining = connecting != nullptr;
+    const uint64_t until = std::min(MonotonicMs() + ms, peerDeadline);
+    bool turnedAway = false;
+    // Even a step given no time looks at what has arrived.
+    uint64_t now = MonotonicMs();
+    do {
         ENetEvent event {};
-        if (enet_host_service(host, &event, 50) > 0) {
-            if (event.type == ENET_EVENT_TYPE_CONNECT && event.peer == connecting)
-                peer = connecting;
+        const uint32_t slice = static_cast<uint32_t>(until > now ? std::min<uint64_t>(until - now, 50) : 0);
+        if (enet_host_service(host, &event, slice) > 0) {
+            if (event.type == ENET_EVENT_TYPE_CONNECT && (!joining || event.peer == connecting))
+                peer = event.peer;
             else if (event.type == ENET_EVENT_TYPE_RECEIVE)
                 enet_packet_destroy(event.packet);
-            else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
-                break;
+            else if (event.type == ENET_EVENT_TYPE_DISCONNECT && joining)
+                turnedAway = true; // the host has its opponent, or is gone
         }
+        now = MonotonicMs();
+    } while (!peer && !turnedAway && now < until);
+    if (peer) {
+        LeaveTimeoutToTheSession(peer);
+        // The host counts a joiner's connection only once it has the joiner's acknowledgement,
+        // which would otherwise wait for the next service call.
+        if (joining)
+            enet_host_flush(host);
+        return ConnectProgress::Done;
     }
-    if (!peer)
-        return Fail(ConnectFailure::Network, "no game answered at " + hostName + ":" + std::to_string(port), error);
-    LeaveTimeoutToTheSession(peer);
-    // The host counts the connection only once it has this side's acknowledgement, which would
-    // otherwise wait for the next service call.
-    enet_host_flush(host);
-    return true;
+    if (!turnedAway && MonotonicMs() < peerDeadline)
+        return ConnectProgress::Waiting;
+    Fail(ConnectFailure::Network, peerMissing, error);
+    return ConnectProgress::Failed;
+}
+
+ConnectProgress EnetTransport::AwaitGreeting(
+    const HelloMessage &mine, HelloMessage &theirs, uint32_t waitMs, uint32_t ms, std::string &error)
+{
+    if (!greetingSent) {
+        uint8_t bytes[kHelloBytes];
+        Send(bytes, EncodeHello(mine, bytes), true);
+        greetingSent = true;
+        greetingSentAt = MonotonicMs();
+    }
+    const uint64_t deadline = greetingSentAt + waitMs;
+    const uint64_t until = std::min(MonotonicMs() + ms, deadline);
+    uint8_t buffer[kMaxPacketBytes];
+    size_t size = 0;
+    for (;;) {
+        if (closed) {
+            Fail(ConnectFailure::Network, "the other machine closed the connection", error);
+            return ConnectProgress::Failed;
+        }
+        if (Receive(buffer, sizeof buffer, size))
+            break;
+        const uint64_t now = MonotonicMs();
+        if (now >= deadline) {
+            Fail(ConnectFailure::Network, "the other machine did not answer the handshake", error);
+            return ConnectProgress::Failed;
+        }
+        if (now >= until)
+            return ConnectProgress::Waiting;
+        Wait(static_cast<uint32_t>(std::min<uint64_t>(until - now, 20)));
+    }
+    Packet packet;
+    const bool decoded = size <= sizeof buffer && DecodePacket(buffer, size, packet);
+    // The inputs travel on a channel of their own: a side that has its greeting may send some
+    // before this side has its own. They are sent again, so they can be let go.
+    if (decoded && packet.type == PacketType::Inputs)
+        return ConnectProgress::Waiting;
+    if (!decoded || packet.type != PacketType::Hello) {
+        Fail(ConnectFailure::Refused, "the other side did not greet as tarnholme does", error);
+        return ConnectProgress::Failed;
+    }
+    theirs = packet.hello;
+    if (std::strcmp(theirs.version, mine.version) != 0) {
+        Fail(ConnectFailure::Refused,
+            std::string("the other machine runs tarnholme ") + theirs.version + " and this one " + mine.version
+                + ": both need the same version",
+            error);
+        return ConnectProgress::Failed;
+    }
+    if (theirs.dataChecksum != mine.dataChecksum) {
+        Fail(ConnectFailure::Refused, "the other machine's data files differ from these: both need the same game data",
+            error);
+        return ConnectProgress::Failed;
+    }
+    return ConnectProgress::Done;
+}
+
+bool EnetTransport::Host(uint16_t port, const std::string &bindHost, uint32_t waitMs, std::string &error)
+{
+    if (!Listen(port, bindHost, waitMs, error))
+        return false;
+    ConnectProgress progress = ConnectProgress::Waiting;
+    while (progress == ConnectProgress::Waiting)
+        progress = AwaitPeer(waitMs, error);
+    return progress == ConnectProgress::Done;
+}
+
+bool EnetTransport::Join(const std::string &hostName, uint16_t port, uint32_t waitMs, std::string &error)
+{
+    if (!StartJoin(hostName, port, waitMs, error))
+        return false;
+    ConnectProgress progress = ConnectProgress::Waiting;
+    while (progress == ConnectProgress::Waiting)
+        progress = AwaitPeer(waitMs, error);
+    return progress == ConnectProgress::Done;
 }
 
 bool EnetTransport::Handshake(const HelloMessage &mine, HelloMessage &theirs, uint32_t waitMs, std::string &error)
 {
-    uint8_t bytes[kHelloBytes];
-    Send(bytes, EncodeHello(mine, bytes), true);
-    const uint64_t until = MonotonicMs() + waitMs;
-    uint8_t buffer[kMaxPacketBytes];
-    size_t size = 0;
-    while (!closed && MonotonicMs() < until) {
-        if (!Receive(buffer, sizeof buffer, size)) {
-            Wait(20);
-            continue;
-        }
-        Packet packet;
-        const bool decoded = size <= sizeof buffer && DecodePacket(buffer, size, packet);
-        // The inputs travel on a channel of their own: a side that has its greeting may send
-        // some before this side has its own. They are sent again, so they can be let go.
-        if (decoded && packet.type == PacketType::Inputs)
-            continue;
-        if (!decoded || packet.type != PacketType::Hello)
-            return Fail(ConnectFailure::Refused, "the other side did not greet as tarnholme does", error);
-        theirs = packet.hello;
-        if (std::strcmp(theirs.version, mine.version) != 0)
-            return Fail(ConnectFailure::Refused,
-                std::string("the other machine runs tarnholme ") + theirs.version + " and this one " + mine.version
-                    + ": both need the same version",
-                error);
-        if (theirs.dataChecksum != mine.dataChecksum)
-            return Fail(ConnectFailure::Refused,
-                "the other machine's data files differ from these: both need the same game data", error);
-        return true;
-    }
-    return Fail(ConnectFailure::Network,
-        closed ? "the other machine closed the connection" : "the other machine did not answer the handshake", error);
+    ConnectProgress progress = ConnectProgress::Waiting;
+    while (progress == ConnectProgress::Waiting)
+        progress = AwaitGreeting(mine, theirs, waitMs, waitMs, error);
+    return progress == ConnectProgress::Done;
 }
 
 void EnetTransport::Disconnect(uint32_t waitMs)

@@ -2,6 +2,7 @@
 // handshake, then packets to and from that one peer
 #pragma once
 
+#include "net/connect_progress.h"
 #include "net/host_address.h"
 #include "net/packet.h"
 #include "net/transport.h"
@@ -31,14 +32,27 @@ public:
     EnetTransport(const EnetTransport &) = delete;
     EnetTransport &operator=(const EnetTransport &) = delete;
 
-    // Listens on `port` (all interfaces, or `bindHost` when given) and waits up to `waitMs` for
-    // one machine to connect; false with `error` set otherwise.
+    // A connection is made in steps, so that a screen can show the wait and let the player give
+    // up: Listen or StartJoin, then AwaitPeer until Done, then AwaitGreeting until Done. Each step
+    // waits at most the time it is given; a step that fails sets the error and Failure().
+
+    // Listens on `port` (all interfaces, or `bindHost` when given) for one machine, which may take
+    // up to `waitMs` to come.
+    bool Listen(uint16_t port, const std::string &bindHost, uint32_t waitMs, std::string &error);
+    // Asks `host`:`port` for a connection, which may take up to `waitMs` to be accepted.
+    bool StartJoin(const std::string &host, uint16_t port, uint32_t waitMs, std::string &error);
+    ConnectProgress AwaitPeer(uint32_t ms, std::string &error);
+    // Sends `mine` on the first call; the peer's greeting, within `waitMs` of that call, goes to
+    // `theirs`. Failed with a one-line reason when none comes, when it is not a greeting, or when
+    // the versions or the data differ (both sides refuse alike, as both compare).
+    ConnectProgress AwaitGreeting(
+        const HelloMessage &mine, HelloMessage &theirs, uint32_t waitMs, uint32_t ms, std::string &error);
+    // The milliseconds left of the wait for the peer.
+    uint32_t PeerWaitLeftMs() const;
+
+    // The steps above, waited for to their end.
     bool Host(uint16_t port, const std::string &bindHost, uint32_t waitMs, std::string &error);
-    // Connects to `host`:`port`, waiting up to `waitMs`.
     bool Join(const std::string &host, uint16_t port, uint32_t waitMs, std::string &error);
-    // Sends `mine` and waits up to `waitMs` for the peer's greeting into `theirs`. False with a
-    // one-line reason when none comes, when it is not a greeting, or when the versions or the
-    // data differ (both sides refuse alike, as both compare).
     bool Handshake(const HelloMessage &mine, HelloMessage &theirs, uint32_t waitMs, std::string &error);
     // Sends what is queued and closes the connection politely, waiting up to `waitMs`.
     void Disconnect(uint32_t waitMs);
@@ -59,6 +73,14 @@ private:
     bool initialised = false;
     ENetHost *host = nullptr;
     ENetPeer *peer = nullptr;
+    // While connecting: the peer asked for (joining), how long the wait for it may last and what
+    // its end says, and when the greeting was sent.
+    ENetPeer *connecting = nullptr;
+    uint64_t peerDeadline = 0;
+    uint32_t peerWaitMs = 0;
+    std::string peerMissing;
+    uint64_t greetingSentAt = 0;
+    bool greetingSent = false;
     ENetPacket *pending = nullptr;
     bool closed = false;
     ConnectFailure failure = ConnectFailure::None;

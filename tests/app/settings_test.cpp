@@ -87,6 +87,7 @@ TEST(Settings, TheFileAFirstStartWritesReadsBackAsTheDefaults)
     read.musicVolume = 1;
     read.fullscreen = false;
     read.scale = 5;
+    read.onlinePort = 5000;
     read.keys[1].jump = 57;
     std::vector<std::string> problems;
     ParseSettings(SettingsText(Settings {}), read, problems);
@@ -98,6 +99,7 @@ TEST(Settings, TheFileAFirstStartWritesReadsBackAsTheDefaults)
     EXPECT_EQ(read.effectsVolume, defaults.effectsVolume);
     EXPECT_EQ(read.fullscreen, defaults.fullscreen);
     EXPECT_EQ(read.scale, 0);
+    EXPECT_EQ(read.onlinePort, 7847);
     EXPECT_NE(SettingsText(defaults).find("fighter1.jump = Keypad 8\n"), std::string::npos);
 }
 
@@ -156,6 +158,8 @@ TEST(Settings, ABadLineIsNamedWithItsNumberAndLeavesItsDefault)
         { "scale = 0", "scale takes 'largest' or a whole number from 1 to 16, not '0'" },
         { "scale = 17", "scale takes 'largest'" },
         { "scale = 2.5", "scale takes 'largest'" },
+        { "online.port = 0", "online.port takes a port number from 1 to 65535, not '0'" },
+        { "online.port = 65536", "online.port takes a port number from 1 to 65535" },
         { "fullscreen", "not a 'setting = value' line" },
     };
     for (const Case &c : cases) {

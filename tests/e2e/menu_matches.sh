@@ -65,8 +65,9 @@ tail -n 1 "$work/rematch.err" | grep -q "match 1: round 1 .*match 2: round 1" ||
 "$game" --headless --menu --keys "$work/change.keys" 2>"$work/change.err" || fail "change run"
 grep -q "^tarnholme: match from the menu: --cpu 2 --level 3 --rounds 3 --seed 1 at frame" "$work/change.err" \
     || fail "no changed match: $(cat "$work/change.err")"
-# TRAINING, fourth in the main menu, goes straight to the dummy: the same as --training.
-{ tap 10 28; tap 20 208; tap 26 208; tap 32 208; tap 38 28; } > "$work/training.keys"
+# TRAINING, fifth in the main menu (after ONLINE and OPTIONS), goes straight to the dummy: the
+# same as --training.
+{ tap 10 28; tap 20 208; tap 26 208; tap 32 208; tap 38 208; tap 44 28; } > "$work/training.keys"
 "$game" --headless --menu --keys "$work/training.keys" --frames 400 2>"$work/training.err" || fail "training run"
 grep -q "^tarnholme: match from the menu: --training at frame" "$work/training.err" \
     || fail "no training from the menu: $(cat "$work/training.err")"

@@ -15,7 +15,7 @@ tap() { printf 'frame %d: down %d\nframe %d: up %d\n' "$1" "$2" $(($1 + 2)) "$2"
 # Title, OPTIONS, FIGHTER 2 KEYS, LEFT: J. Then JUMP: F12 (refused) and RIGHT: Escape (cancelled);
 # back to the main menu and into TWO PLAYERS' classic match.
 options() {
-    tap 10 28; tap 20 208; tap 24 208; tap 30 28; tap 40 208; tap 46 28; tap 56 208; tap 62 28; tap 70 36
+    tap 10 28; tap 20 208; tap 24 208; tap 27 208; tap 30 28; tap 40 208; tap 46 28; tap 56 208; tap 62 28; tap 70 36
     tap 80 208; tap 84 208; tap 88 208; tap 92 208; tap 96 208; tap 100 28; tap 106 1
     tap 110 208; tap 114 28; tap 120 88
     tap 130 208; tap 134 28; tap 140 1

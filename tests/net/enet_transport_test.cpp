@@ -92,6 +92,36 @@ TEST(EnetTransport, AThirdMachineIsNotLetIn)
     EXPECT_FALSE(host.Closed());
 }
 
+// The steps of a connection return when their time is up, so that a screen can be drawn between
+// them: with nobody there a step given no time says Waiting, and later steps find the joiner.
+TEST(EnetTransport, TheWaitGoesInSteps)
+{
+    EnetTransport host, joiner;
+    std::string hostError, joinerError;
+    ASSERT_TRUE(host.Listen(47833, "127.0.0.1", 60000, hostError)) << hostError;
+    EXPECT_EQ(host.AwaitPeer(0, hostError), ConnectProgress::Waiting);
+    EXPECT_GT(host.PeerWaitLeftMs(), 0u);
+    EXPECT_LE(host.PeerWaitLeftMs(), 60000u);
+    std::thread joinerThread([&] {
+        HelloMessage theirs;
+        if (joiner.Join("127.0.0.1", 47833, 5000, joinerError))
+            joiner.Handshake(Hello("0.1.0", 7), theirs, 5000, joinerError);
+    });
+    ConnectProgress progress = ConnectProgress::Waiting;
+    for (int step = 0; step < 500 && progress == ConnectProgress::Waiting; ++step)
+        progress = host.AwaitPeer(10, hostError);
+    EXPECT_EQ(progress, ConnectProgress::Done) << hostError;
+    HelloMessage theirs;
+    progress = ConnectProgress::Waiting;
+    for (int step = 0; step < 500 && progress == ConnectProgress::Waiting; ++step)
+        progress = host.AwaitGreeting(Hello("0.1.0", 7), theirs, 5000, 10, hostError);
+    EXPECT_EQ(progress, ConnectProgress::Done) << hostError;
+    EXPECT_EQ(host.PeerWaitLeftMs(), 0u);
+    joinerThread.join();
+    EXPECT_TRUE(joinerError.empty()) << joinerError;
+    host.Disconnect(200);
+}
+
 // A port that cannot be listened on is this machine's problem, and the system's reason is named;
 // nobody coming is the network's. 192.0.2.1 is a documentation address no machine has.
 TEST(EnetTransport, FailuresToListenNameTheReasonAndWhoseItIs)

@@ -1,0 +1,137 @@
+// online_wait.cpp -- the frames of the wait for the other machine, and the match after it
+#include "app/online_wait.h"
+
+#include "app/menu_keys.h"
+#include "engine/display/display.h"
+#include "game/menu_screen.h"
+#include "net/host_address.h"
+#if TARN_WITH_ONLINE
+#include "net/local_addresses.h"
+#endif
+
+#include <array>
+
+namespace tarn {
+
+namespace {
+
+// Headless, the wait is stepped to its end in slices of this length.
+constexpr uint32_t kHeadlessStepMs = 50;
+
+std::string SecondsLeftText(uint32_t seconds)
+{
+    const uint32_t minutes = seconds / 60, rest = seconds % 60;
+    return std::to_string(minutes) + (rest < 10 ? ":0" : ":") + std::to_string(rest) + " LEFT";
+}
+
+// Where the other player is to join this machine: the address given to --host, or those of this
+// machine's networks (the first two; a machine with none says so).
+std::string HostAddressText(const MatchSetup &setup)
+{
+    if (!setup.hostAddress.empty())
+        return "ADDRESS " + setup.hostAddress;
+    std::vector<std::string> addresses;
+#if TARN_WITH_ONLINE
+    addresses = LocalIpv4Addresses();
+#endif
+    if (addresses.empty())
+        return "THIS MACHINE HAS NO NETWORK ADDRESS";
+    std::string text = "ADDRESS " + addresses[0];
+    if (addresses.size() > 1)
+        text += " OR " + addresses[1];
+    return text;
+}
+
+class WaitScreen {
+public:
+    explicit WaitScreen(const MatchSetup &setup)
+    {
+        hosting = setup.link == Link::Host;
+        if (hosting) {
+            where = HostAddressText(setup);
+            port = "PORT " + std::to_string(setup.port ? setup.port : kDefaultPort);
+        } else {
+            where = setup.joinAddress;
+        }
+    }
+
+    void Draw(Game &game, uint32_t secondsLeft)
+    {
+        std::array<std::string, 4> text;
+        size_t count = 0;
+        if (hosting) {
+            text[count++] = "WAITING FOR AN OPPONENT";
+            text[count++] = where;
+            text[count++] = port;
+        } else {
+            text[count++] = "CONNECTING TO";
+            text[count++] = where;
+        }
+        text[count++] = secondsLeft > 0 ? SecondsLeftText(secondsLeft) : "GREETING THE OTHER MACHINE";
+        std::array<std::string_view, 4> lines;
+        for (size_t i = 0; i < count; ++i)
+            lines[i] = text[i];
+        DrawMenuScene(game, false);
+        MenuPanel panel;
+        panel.heading = hosting ? "HOST" : "JOIN";
+        panel.lines = std::span<const std::string_view>(lines.data(), count);
+        panel.note = hosting ? "THE OTHER PLAYER JOINS THIS ADDRESS" : "";
+        panel.hint = "ESCAPE CANCELS";
+        DrawMenuPanel(game, panel);
+    }
+
+private:
+    bool hosting = false;
+    std::string where, port;
+};
+
+} // namespace
+
+OnlineWaitEnd WaitForOpponent(
+    Game &game, GameContext &context, MatchAssembly &match, const MatchSetup &setup, std::string &error)
+{
+    WaitScreen screen(setup);
+    MenuKeys keys;
+    for (;;) {
+        if (context.stopRequested.load()) {
+            match.CancelOnline();
+            return OnlineWaitEnd::Cancelled;
+        }
+        const ConnectProgress progress = match.StepOnline(setup.headless ? kHeadlessStepMs : 0, error);
+        if (progress != ConnectProgress::Waiting)
+            return progress == ConnectProgress::Done ? OnlineWaitEnd::Connected : OnlineWaitEnd::Failed;
+        if (setup.headless)
+            continue;
+        game.FollowMusicVolume(context);
+        context.keys.Poll();
+        if (keys.Read(context.keys, context.fighterKeys) == MenuKey::Back) {
+            match.CancelOnline();
+            return OnlineWaitEnd::Cancelled;
+        }
+        screen.Draw(game, match.WaitSecondsLeft());
+        PresentFrame(game.display);
+    }
+}
+
+void PlayOnlineOnScreen(Shell &shell, Game &game, Platform &platform, const std::string &dataDir, MatchAssembly &match,
+    const MatchSetup &setup, KeyInput &keyboard, OnlineStart &start)
+{
+    GameContext context { platform, keyboard, shell.stopRequested, dataDir, shell.fighterKeys, &shell.musicVolume,
+        shell.effectsVolume, nullptr, {} };
+    const bool started = game.StartUp(context);
+    game.ReportStartUp(context);
+    if (started) {
+        game.LoadFont(context);
+        start.end = WaitForOpponent(game, context, match, setup, start.error);
+        if (start.end == OnlineWaitEnd::Connected && !match.BeginOnline(setup, shell, start.error))
+            start.end = OnlineWaitEnd::Failed;
+    }
+    if (started && start.end == OnlineWaitEnd::Connected) {
+        context.driver = shell.driver;
+        context.rules = shell.rules;
+        game.PlayMatch(context);
+    }
+    game.ShutDown(context);
+}
+
+} // namespace tarn
