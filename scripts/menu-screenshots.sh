@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # menu-screenshots.sh -- the front end in a real window under Xvfb: the title, the main menu and a
-# match started from it, as docs/title.png, docs/menu.png and docs/menu-match.png.
+# match started from it, as docs/title.png, docs/menu.png and docs/menu-match.png; and the host of
+# an online match waiting for its opponent, as docs/online-wait.png.
 # Usage: scripts/menu-screenshots.sh [GAME]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,6 +31,13 @@ xdotool key --window "$window" Return
 shot docs/menu-match.png 8
 kill "$pid"
 wait "$pid" || true
+XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy "$game" --host 47950 --windowed --scale 2 &
+pid=$!
+sleep 3
+window=$(xdotool search --sync --name '^COOL WINDOWS PROGRAM$' | head -n 1)
+shot docs/online-wait.png 1
+kill "$pid"
+wait "$pid" || true
 INNER
 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/shoot.sh" "$game" "$work"
-echo "written: docs/title.png docs/menu.png docs/menu-match.png"
+echo "written: docs/title.png docs/menu.png docs/menu-match.png docs/online-wait.png"
