@@ -241,6 +241,7 @@ bool FrontEnd::Leaving() const { return shell.stopRequested.load() || (keysRunOu
 void FrontEnd::Run(KeyInput &keyboard)
 {
     fullscreen = settings.fullscreen;
+    scale = settings.scale;
     choices.hostPort = settings.onlinePort;
     GameContext context = MenuContext(keyboard);
     bool started = game.StartUp(context);
@@ -377,7 +378,7 @@ FrontEnd::Screen FrontEnd::Step(Screen screen, MenuKey key, bool &play)
         matchNumber = 0;
         return screen;
     case Screen::Options:
-        move(6);
+        move(7);
         return StepOptions(key, step);
     case Screen::Keys:
         move(kFighterActionCount + 1);
@@ -470,7 +471,7 @@ void FrontEnd::Draw(Screen screen)
 // volume); the screen switches on the main thread, which owns the window, as F11 does.
 FrontEnd::Screen FrontEnd::StepOptions(MenuKey key, int step)
 {
-    if (key == MenuKey::Back || (key == MenuKey::Choose && selected == 5))
+    if (key == MenuKey::Back || (key == MenuKey::Choose && selected == 6))
         return Screen::Main;
     if (key == MenuKey::Choose && selected < 2) {
         keysFighter = selected;
@@ -488,6 +489,10 @@ FrontEnd::Screen FrontEnd::StepOptions(MenuKey key, int step)
     } else if (selected == 4) {
         fullscreen = !fullscreen;
         platform.GetWindow().PostMessage({ Msg::KeyDown, kVkF11, 0 });
+    } else if (selected == 5) {
+        // LARGEST, then 1 to 16 times 320 x 240.
+        scale = (scale + step + kMaxScale + 1) % (kMaxScale + 1);
+        platform.SetPictureScale(scale);
     }
     SaveOptions();
     return Screen::Options;
@@ -514,8 +519,11 @@ void FrontEnd::TakeKey(uint8_t code)
         return;
     }
     // The key is held now; the menu keys have seen it go down, so it moves nothing as well.
-    if (SetFighterKey(shell.fighterKeys, keysFighter, action, code, note))
-        SaveOptions();
+    if (!SetFighterKey(shell.fighterKeys, keysFighter, action, code, note))
+        return;
+    // The fighter's pad plays the new key too.
+    platform.SetPadCodes(keysFighter, PadCodesOf(shell.fighterKeys[keysFighter]));
+    SaveOptions();
 }
 
 // Written at once, keeping the player's own lines and comments (SaveChangedSettings writes the
@@ -528,6 +536,7 @@ void FrontEnd::SaveOptions()
     now.musicVolume = shell.musicVolume.load();
     now.effectsVolume = shell.effectsVolume;
     now.fullscreen = fullscreen;
+    now.scale = scale;
     if (settingsPath.empty())
         return;
     std::string error;
@@ -549,6 +558,7 @@ void FrontEnd::DrawOptions(Screen screen, MenuPanel &panel, const std::function<
         add(value("MUSIC", std::to_string(shell.musicVolume.load())));
         add(value("EFFECTS", std::to_string(shell.effectsVolume)));
         add(value("SCREEN", fullscreen ? "FULL" : "WINDOW"));
+        add(value("SIZE", scale == 0 ? "LARGEST" : std::to_string(scale) + " X"));
         add("BACK");
         noteText = note.empty() ? "PAD 1: FIGHTER 1   PAD 2: FIGHTER 2" : note;
     } else {

@@ -102,6 +102,7 @@ private:
     std::string note;
     std::string noteText; // what the panel shows under its lines
     bool fullscreen = true;
+    int32_t scale = 0; // the picture's multiple of 320 x 240, 0 for the largest that fits
 };
 
 } // namespace tarn

@@ -43,4 +43,11 @@ bool SetFighterKey(FighterKeys (&keys)[2], int32_t fighter, int32_t action, uint
     return true;
 }
 
+PadCodes PadCodesOf(const FighterKeys &keys)
+{
+    const auto code = [](uint32_t key) { return static_cast<uint8_t>(key); };
+    return { code(keys.jump), code(keys.left), code(keys.right), code(keys.crouch), code(keys.attack1),
+        code(keys.attack2) };
+}
+
 } // namespace tarn

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/fighter.h"
+#include "platform/platform.h"
 
 #include <cstdint>
 #include <string>
@@ -18,5 +19,8 @@ uint32_t &FighterActionKey(FighterKeys &keys, int32_t action);
 // volume keys), one the other fighter plays, or one this fighter already has for another action.
 // Pressing the key the action already has keeps it. False when refused; `keys` is then unchanged.
 bool SetFighterKey(FighterKeys (&keys)[2], int32_t fighter, int32_t action, uint8_t code, std::string &refusal);
+
+// The keys a pad plays as for a fighter with `keys`: its directions and its A and B buttons.
+PadCodes PadCodesOf(const FighterKeys &keys);
 
 } // namespace tarn

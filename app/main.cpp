@@ -2,6 +2,7 @@
 #include "app/exit_codes.h"
 #include "app/front_end.h"
 #include "app/headless_run.h"
+#include "app/key_setup.h"
 #include "app/match_assembly.h"
 #include "app/online_wait.h"
 #include "app/options.h"
@@ -47,12 +48,8 @@ std::unique_ptr<tarn::Platform> MakePlatform(
     tarn::PlatformOptions platformOptions;
     platformOptions.windowed = !settings.fullscreen;
     platformOptions.scale = settings.scale;
-    for (int f = 0; f < 2; ++f) {
-        const tarn::FighterKeys &keys = settings.keys[f];
-        platformOptions.pads[f] = { static_cast<uint8_t>(keys.jump), static_cast<uint8_t>(keys.left),
-            static_cast<uint8_t>(keys.right), static_cast<uint8_t>(keys.crouch), static_cast<uint8_t>(keys.attack1),
-            static_cast<uint8_t>(keys.attack2) };
-    }
+    for (int f = 0; f < 2; ++f)
+        platformOptions.pads[f] = tarn::PadCodesOf(settings.keys[f]);
     return tarn::MakeSdlPlatform(platformOptions);
 #elif TARN_WITH_WEB
     (void)settings; // the page has its one size and the default keys

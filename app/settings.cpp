@@ -245,6 +245,8 @@ bool WriteFile(const std::string &path, const std::string &text, std::string &er
 std::string VolumeText(int32_t volume) { return std::to_string(volume); }
 std::string ScreenText(bool fullscreen) { return fullscreen ? "fullscreen" : "window"; }
 
+std::string ScaleText(int32_t scale) { return scale == 0 ? "largest" : std::to_string(scale); }
+
 } // namespace
 
 std::string DefaultSettingsPath(const char *xdgConfigHome, const char *home)
@@ -314,7 +316,7 @@ std::string SettingsText(const Settings &settings)
           "# The picture's size: a whole multiple of 320 x 240 (1 to 16), or largest (the largest\n"
           "# that fits the screen or window).\n"
           "scale = "
-        + (settings.scale == 0 ? std::string("largest") : std::to_string(settings.scale))
+        + ScaleText(settings.scale)
         + "\n"
           "\n# The UDP port that HOST A MATCH (in the ONLINE menu) listens on; the joining player\n"
           "# types it after the address, as in 192.168.1.20:7847.\n"
@@ -402,6 +404,8 @@ bool SaveChangedSettings(const std::string &path, const Settings &before, const 
     // The front end's options change these too.
     if (after.effectsVolume != before.effectsVolume)
         values.emplace_back("effects.volume", VolumeText(after.effectsVolume));
+    if (after.scale != before.scale)
+        values.emplace_back("scale", ScaleText(after.scale));
     for (int f = 0; f < 2; ++f) {
         for (const FighterAction &action : kActions) {
             const uint32_t key = after.keys[f].*action.key;

@@ -42,6 +42,16 @@ public:
     virtual AudioDevice &Audio() = 0;
     // A short name for messages: "sdl" or "headless".
     virtual const char *Name() const = 0;
+    // The keys pad `slot` (0 or 1) plays as from now on, when the player has set new keys for its
+    // fighter while the game runs; any thread may ask. Backends without pads let it be.
+    virtual void SetPadCodes(int slot, const PadCodes &codes)
+    {
+        (void)slot;
+        (void)codes;
+    }
+    // The picture's whole multiple of 320 x 240 from now on (0: the largest that fits), when the
+    // player chooses another in the game; any thread may ask. A window takes the new size at once.
+    virtual void SetPictureScale(int scale) { (void)scale; }
 };
 
 } // namespace tarn

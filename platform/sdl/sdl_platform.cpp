@@ -266,6 +266,8 @@ public:
     void PostMessage(const WindowMessage &message) override;
     void CursorPosition(int &x, int &y) override { SDL_GetMouseState(&x, &y); }
     bool SetFullscreen(bool fullscreen) override;
+    // Any thread: the main thread's wait for an event ends.
+    void Wake();
 
     Uint32 wakeEvent = 0;
 
@@ -305,6 +307,11 @@ public:
     Presenter &GetPresenter() override { return *presenter; }
     AudioDevice &Audio() override { return *audio; }
     const char *Name() const override { return "sdl"; }
+    void SetPadCodes(int slot, const PadCodes &codes) override;
+    void SetPictureScale(int scale) override;
+    // Main thread: the pads' new keys and the picture's new scale asked for since the last event,
+    // put to use.
+    void TakeRequests();
 
     void ShowPendingFrame();
     void Redraw();
@@ -341,6 +348,12 @@ private:
     // d-pad and stick of each pad, each as up/left/right/down
     bool padDpad[2][4] = {};
     bool padStick[2][4] = {};
+    // New keys for the pads and a new scale from another thread, taken up by the main thread,
+    // which alone reads `options`.
+    std::mutex requestsLock;
+    PadCodes newPadCodes[2] = {};
+    bool padCodesChanged[2] = {};
+    int newScale = -1; // -1: none asked for
     // The level bar: what it shows and until when (SDL ticks).
     int level = 0, levelMaximum = 0;
     Uint32 levelUntil = 0;
@@ -541,6 +554,54 @@ void SdlPlatform::HandlePadRemoved(SDL_JoystickID id)
     UpdatePadDirections(slot);
     for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
         snapshot.SetPad(PadButtonCode(slot, static_cast<SDL_GameControllerButton>(b)), false);
+}
+
+void SdlPlatform::SetPadCodes(int slot, const PadCodes &codes)
+{
+    if (slot < 0 || slot > 1)
+        return;
+    {
+        std::lock_guard lock(requestsLock);
+        newPadCodes[slot] = codes;
+        padCodesChanged[slot] = true;
+    }
+    window.Wake();
+}
+
+void SdlPlatform::SetPictureScale(int scale)
+{
+    {
+        std::lock_guard lock(requestsLock);
+        newScale = std::max(scale, 0);
+    }
+    window.Wake();
+}
+
+// A pad's old keys are let go, so that a button held across the change leaves no key down forever;
+// a direction still held presses its new key at once, a button its new key when next pressed.
+void SdlPlatform::TakeRequests()
+{
+    std::lock_guard lock(requestsLock);
+    for (int slot = 0; slot < 2; ++slot) {
+        if (!padCodesChanged[slot])
+            continue;
+        padCodesChanged[slot] = false;
+        const PadCodes &old = options.pads[slot];
+        for (uint8_t code : { old.up, old.left, old.right, old.down, old.a, old.b })
+            snapshot.SetPad(code, false);
+        options.pads[slot] = newPadCodes[slot];
+        UpdatePadDirections(slot);
+    }
+    if (newScale < 0)
+        return;
+    options.scale = newScale;
+    newScale = -1;
+    if (sdlWindow && !(SDL_GetWindowFlags(sdlWindow.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
+        const int windowScale = options.scale > 0 ? options.scale : kWindowScale;
+        SDL_SetWindowSize(sdlWindow.get(), kLogicalWidth * windowScale, kAspectHeight * windowScale);
+        SDL_SetWindowPosition(sdlWindow.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    Redraw();
 }
 
 void SdlPlatform::UpdatePadDirections(int slot)
@@ -746,6 +807,7 @@ WindowMessage SdlWindow::WaitMessage()
         SDL_Event event;
         if (!SDL_WaitEvent(&event))
             continue;
+        platform.TakeRequests();
         Serve(event);
         WindowMessage message;
         if (Translate(event, message))
@@ -763,6 +825,11 @@ void SdlWindow::PostMessage(const WindowMessage &message)
         std::lock_guard lock(mutex);
         posted.push_back(message);
     }
+    Wake();
+}
+
+void SdlWindow::Wake()
+{
     SDL_Event event {};
     event.type = wakeEvent;
     event.user.code = kWakeMessage;

@@ -247,12 +247,13 @@ TEST_F(SettingsFiles, OnlyWhatThePlayerChangedIsSaved)
     ASSERT_TRUE(SaveChangedSettings(path.string(), before, after, error)) << error;
     EXPECT_EQ(ReadAll(path), "music.volume = 30\nscreen = window\nscale = 2\n");
     after.musicVolume = 44;
-    after.scale = 5; // not one the game changes: stays as the file has it
+    after.scale = 5; // the front end's SIZE
     ASSERT_TRUE(SaveChangedSettings(path.string(), before, after, error)) << error;
-    EXPECT_EQ(ReadAll(path), "music.volume = 44\nscreen = window\nscale = 2\n");
+    EXPECT_EQ(ReadAll(path), "music.volume = 44\nscreen = window\nscale = 5\n");
     after.fullscreen = true;
+    after.scale = before.scale;
     ASSERT_TRUE(SaveChangedSettings(path.string(), before, after, error)) << error;
-    EXPECT_EQ(ReadAll(path), "music.volume = 44\nscreen = fullscreen\nscale = 2\n");
+    EXPECT_EQ(ReadAll(path), "music.volume = 44\nscreen = fullscreen\nscale = 5\n");
     EXPECT_FALSE(fs::exists(path.string() + ".new"));
 }
 

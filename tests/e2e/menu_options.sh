@@ -42,4 +42,10 @@ walk 0 > "$work/cli.keys"
 state() { tail -n 1 "$1" | sed -E 's/^.*; state //'; }
 test "$(state "$work/walk.err")" = "$(state "$work/cli.err")" || fail "the new key did not play as from the command line"
 test "$(state "$work/walk.err")" != "$(state "$work/still.err")" || fail "J did nothing"
+# SIZE (sixth in OPTIONS) goes round from LARGEST: right once is 1 x, saved at once.
+{ tap 10 28; tap 20 208; tap 24 208; tap 27 208; tap 30 28; tap 40 208; tap 44 208; tap 48 208; tap 52 208
+  tap 56 208; tap 60 205; tap 70 1; tap 80 1; } > "$work/size.keys"
+printf 'scale = largest\n' > "$work/size.ini"
+"$game" --headless --menu --settings "$work/size.ini" --keys "$work/size.keys" 2>"$work/size.err" || fail "size: $(cat "$work/size.err")"
+test "$(cat "$work/size.ini")" = "scale = 1" || fail "size: $(cat "$work/size.ini")"
 echo "menu options are saved and played"
