@@ -2,6 +2,7 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include "formats/bmp_writer.h"
+#include "platform/sdl/key_snapshot.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 
@@ -41,43 +42,6 @@ struct SdlDeleter {
     void operator()(SDL_GameController *c) const { SDL_GameControllerClose(c); }
 };
 template <typename T> using SdlPtr = std::unique_ptr<T, SdlDeleter>;
-
-// The keys held on the keyboard and on the pads, kept apart so that releasing one never
-// releases the other. A press is also latched until the next read: a tap shorter than a frame
-// (down and up between two reads) reads as down once instead of being lost.
-class KeySnapshot {
-public:
-    void SetKeyboard(uint8_t code, bool down) { Set(keyboard, code, down); }
-    void SetPad(uint8_t code, bool down) { Set(pad, code, down); }
-    void Read(KeyStates &states)
-    {
-        std::lock_guard lock(mutex);
-        for (size_t i = 0; i < states.size(); ++i)
-            states[i] = static_cast<uint8_t>(keyboard[i] | pad[i] | pressed[i]);
-        pressed.fill(0);
-    }
-    void ReleaseAllKeyboard()
-    {
-        std::lock_guard lock(mutex);
-        keyboard.fill(0);
-        pressed.fill(0);
-    }
-
-private:
-    void Set(KeyStates &states, uint8_t code, bool down)
-    {
-        if (code == 0)
-            return;
-        std::lock_guard lock(mutex);
-        states[code] = down ? 0x80 : 0;
-        if (down)
-            pressed[code] = 0x80;
-    }
-    std::mutex mutex;
-    KeyStates keyboard {};
-    KeyStates pad {};
-    KeyStates pressed {}; // went down since the last read
-};
 
 class SdlKeyboardSource final : public KeyboardSource {
 public:
