@@ -54,14 +54,13 @@ bool MatchAssembly::ConnectOnline(const MatchSetup &setup, Shell &shell, const s
 bool MatchAssembly::StartOnline(const MatchSetup &setup, const std::string &dataDir, std::string &error)
 {
     transport = std::make_shared<EnetTransport>();
-    hosting = setup.link == Link::Host;
-    greeting = false;
-    mine = HelloMessage {};
-    std::snprintf(mine.version, sizeof mine.version, "%s", TARN_VERSION);
-    mine.dataChecksum = DataChecksum(dataDir);
-    mine.startFrame = kOnlineStartFrame;
-    mine.rounds = static_cast<uint8_t>(setup.rules.rounded ? setup.rules.rounds : 0);
-    if (hosting) {
+    connecting = Connecting {};
+    connecting.hosting = setup.link == Link::Host;
+    std::snprintf(connecting.mine.version, sizeof connecting.mine.version, "%s", TARN_VERSION);
+    connecting.mine.dataChecksum = DataChecksum(dataDir);
+    connecting.mine.startFrame = kOnlineStartFrame;
+    connecting.mine.rounds = static_cast<uint8_t>(setup.rules.rounded ? setup.rules.rounds : 0);
+    if (connecting.hosting) {
         const uint16_t port = setup.port ? setup.port : kDefaultPort;
         std::fprintf(stderr, "tarnholme: waiting for an opponent on UDP port %u\n", port);
         return transport->Listen(port, setup.hostAddress, kHostWaitMs, error);
@@ -76,14 +75,15 @@ ConnectProgress MatchAssembly::StepOnline(uint32_t ms, std::string &error)
 {
     if (!transport)
         return ConnectProgress::Failed;
-    if (!greeting) {
+    if (!connecting.greeting) {
         const ConnectProgress peer = transport->AwaitPeer(ms, error);
         if (peer != ConnectProgress::Done)
             return peer;
-        greeting = true;
+        connecting.greeting = true;
         ms = 0;
     }
-    const ConnectProgress greeted = transport->AwaitGreeting(mine, theirs, kConnectWaitMs, ms, error);
+    const ConnectProgress greeted
+        = transport->AwaitGreeting(connecting.mine, connecting.theirs, kConnectWaitMs, ms, error);
     if (greeted == ConnectProgress::Failed)
         transport->Disconnect(500);
     return greeted;
@@ -92,16 +92,17 @@ ConnectProgress MatchAssembly::StepOnline(uint32_t ms, std::string &error)
 bool MatchAssembly::BeginOnline(const MatchSetup &setup, Shell &shell, std::string &error)
 {
     // The host's start frame and rules hold for both machines.
-    const HelloMessage &agreed = hosting ? mine : theirs;
+    const HelloMessage &agreed = connecting.hosting ? connecting.mine : connecting.theirs;
     shell.rules = MatchRules {};
     shell.rules.rounded = agreed.rounds != 0;
     shell.rules.rounds = agreed.rounds != 0 ? agreed.rounds : 1;
     SessionConfig config;
-    config.localFighter = hosting ? 0 : 1;
+    config.localFighter = connecting.hosting ? 0 : 1;
     config.inputDelay = setup.inputDelay;
     config.startFrame = agreed.startFrame;
     online.emplace(*transport, config, shell.rules, setup.headless && setup.realTime);
-    if (!setup.recordFile.empty() && !online->Record(setup.recordFile, TARN_VERSION, mine.dataChecksum, error))
+    if (!setup.recordFile.empty()
+        && !online->Record(setup.recordFile, TARN_VERSION, connecting.mine.dataChecksum, error))
         return false;
     std::fprintf(stderr, "tarnholme: connected; you are fighter %d%s\n", config.localFighter + 1,
         shell.rules.rounded ? (", best of " + std::to_string(shell.rules.rounds) + " rounds").c_str() : "");
@@ -111,7 +112,7 @@ bool MatchAssembly::BeginOnline(const MatchSetup &setup, Shell &shell, std::stri
 
 uint32_t MatchAssembly::WaitSecondsLeft() const
 {
-    return transport && !greeting ? (transport->PeerWaitLeftMs() + 999) / 1000 : 0;
+    return transport && !connecting.greeting ? (transport->PeerWaitLeftMs() + 999) / 1000 : 0;
 }
 
 void MatchAssembly::CancelOnline()

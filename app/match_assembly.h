@@ -70,9 +70,13 @@ private:
     // Online play over ENet (not in the browser build, which has no ENet: a shared pointer is
     // destroyed without knowing the type, so this header need not name it).
     std::shared_ptr<EnetTransport> transport;
-    HelloMessage mine, theirs;
-    bool hosting = false;
-    bool greeting = false; // connected: the greetings are being swapped
+    // The connection being made: the greetings, which side this is, and whether the other
+    // machine is there and the greetings are being swapped.
+    struct Connecting {
+        HelloMessage mine, theirs;
+        bool hosting = false;
+        bool greeting = false;
+    } connecting;
     std::optional<OnlineMatch> online;
     std::optional<OnlineReplay> onlineReplay;
 };
