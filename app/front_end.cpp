@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <span>
 
 namespace tarn {
 
@@ -61,16 +62,18 @@ private:
 // program may leave by itself.
 enum class MainEntry { OnePlayer, TwoPlayers, Online, Options, Training, Quit };
 
-std::vector<MainEntry> MainEntries(bool canQuit)
+std::span<const MainEntry> MainEntries(bool canQuit)
 {
-    std::vector<MainEntry> entries { MainEntry::OnePlayer, MainEntry::TwoPlayers };
+    static constexpr MainEntry kEntries[]
+        = { MainEntry::OnePlayer,
+              MainEntry::TwoPlayers,
 #if TARN_WITH_ONLINE
-    entries.push_back(MainEntry::Online);
+              MainEntry::Online,
 #endif
-    entries.insert(entries.end(), { MainEntry::Options, MainEntry::Training });
-    if (canQuit)
-        entries.push_back(MainEntry::Quit);
-    return entries;
+              MainEntry::Options,
+              MainEntry::Training,
+              MainEntry::Quit };
+    return std::span(kEntries).first(std::size(kEntries) - (canQuit ? 0 : 1));
 }
 
 const char *MainEntryName(MainEntry entry)
@@ -322,7 +325,7 @@ FrontEnd::Screen FrontEnd::Step(Screen screen, MenuKey key, bool &play)
         }
         return screen;
     case Screen::Main: {
-        const std::vector<MainEntry> entries = MainEntries(canQuit);
+        const std::span<const MainEntry> entries = MainEntries(canQuit);
         move(static_cast<int32_t>(entries.size()));
         if (key == MenuKey::Back)
             return Screen::Title;

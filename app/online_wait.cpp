@@ -18,12 +18,6 @@ namespace {
 // Headless, the wait is stepped to its end in slices of this length.
 constexpr uint32_t kHeadlessStepMs = 50;
 
-std::string SecondsLeftText(uint32_t seconds)
-{
-    const uint32_t minutes = seconds / 60, rest = seconds % 60;
-    return std::to_string(minutes) + (rest < 10 ? ":0" : ":") + std::to_string(rest) + " LEFT";
-}
-
 // Where the other player is to join this machine: the address given to --host, or those of this
 // machine's networks (the first two; a machine with none says so).
 std::string HostAddressText(const MatchSetup &setup)
@@ -42,35 +36,42 @@ std::string HostAddressText(const MatchSetup &setup)
     return text;
 }
 
+// The lines are made once; a frame changes only the last (the time left, or the greeting), whose
+// string keeps its room, so that drawing a frame allocates nothing.
 class WaitScreen {
 public:
     explicit WaitScreen(const MatchSetup &setup)
+        : hosting(setup.link == Link::Host)
     {
-        hosting = setup.link == Link::Host;
         if (hosting) {
-            where = HostAddressText(setup);
-            port = "PORT " + std::to_string(setup.port ? setup.port : kDefaultPort);
+            text[count++] = "WAITING FOR AN OPPONENT";
+            text[count++] = HostAddressText(setup);
+            text[count++] = "PORT " + std::to_string(setup.port ? setup.port : kDefaultPort);
         } else {
-            where = setup.joinAddress;
+            text[count++] = "CONNECTING TO";
+            text[count++] = setup.joinAddress;
         }
+        text[count].reserve(32);
+        ++count;
+        for (size_t i = 0; i < count; ++i)
+            lines[i] = text[i];
     }
 
     void Draw(Game &game, uint32_t secondsLeft)
     {
-        std::array<std::string, 4> text;
-        size_t count = 0;
-        if (hosting) {
-            text[count++] = "WAITING FOR AN OPPONENT";
-            text[count++] = where;
-            text[count++] = port;
+        std::string &last = text[count - 1];
+        if (secondsLeft > 0) {
+            const uint32_t minutes = secondsLeft / 60, seconds = secondsLeft % 60;
+            last.clear();
+            last += static_cast<char>('0' + minutes % 10);
+            last += ':';
+            last += static_cast<char>('0' + seconds / 10);
+            last += static_cast<char>('0' + seconds % 10);
+            last += " LEFT";
         } else {
-            text[count++] = "CONNECTING TO";
-            text[count++] = where;
+            last = "GREETING THE OTHER MACHINE";
         }
-        text[count++] = secondsLeft > 0 ? SecondsLeftText(secondsLeft) : "GREETING THE OTHER MACHINE";
-        std::array<std::string_view, 4> lines;
-        for (size_t i = 0; i < count; ++i)
-            lines[i] = text[i];
+        lines[count - 1] = last;
         DrawMenuScene(game, false);
         MenuPanel panel;
         panel.heading = hosting ? "HOST" : "JOIN";
@@ -81,8 +82,10 @@ public:
     }
 
 private:
-    bool hosting = false;
-    std::string where, port;
+    bool hosting;
+    std::array<std::string, 4> text;
+    std::array<std::string_view, 4> lines;
+    size_t count = 0;
 };
 
 } // namespace
