@@ -32,11 +32,12 @@ out=build/web
 mkdir -p "$out"
 cp build/web-cmake/app/tarnholme.js build/web-cmake/app/tarnholme.wasm build/web-cmake/app/tarnholme.worker.js "$out/"
 cp platform/web/page/index.html platform/web/page/tarnholme-page.js platform/web/page/tarnholme-audio.js "$out/"
-# The data files, packed into one download that the program sees as /data.
-data_files=(GRUNDA.SPR GRUNDA.PAL GRUNDA.GIF GRUNDAB.SPR GRUNDAB.PAL TEMA1.XM SFX.DAT DEMO.KEYS)
+# The data files, packed into one download that the program sees as /data: the whole folder the
+# desktop game reads, so that a file the generator gains (the font bank was once left out) reaches
+# the page as well; tests/web/data.test.mjs compares the two.
 stage=build/web-cmake/data
 rm -rf "$stage" && mkdir -p "$stage"
-for f in "${data_files[@]}"; do cp "build/release/data/$f" "$stage/"; done
+cp build/release/data/* "$stage/"
 (cd build/web-cmake && "$EMSDK_PYTHON" /usr/share/emscripten/tools/file_packager.py ../web/tarnholme.data \
     --preload data@/data --js-output=../web/tarnholme-data.js >/dev/null)
 

@@ -26,17 +26,20 @@ after(async () => {
 
 const startPage = (query) => openPage(session.browser, session.baseUrl, query);
 
-test('the demo in virtual time shows the frames of the native headless run', async () => {
+// The native headless run with `args`: its frame hashes and the summary line it ends with.
+function nativeRun(args) {
     const hashFile = path.join(mkdtempSync(path.join(tmpdir(), 'tarn-hashes-')), 'native.hashes');
-    const run = spawnSync(native, ['--headless', '--demo', '--data', dataDir, '--frame-hashes', hashFile], {
+    const run = spawnSync(native, ['--headless', ...args, '--data', dataDir, '--frame-hashes', hashFile], {
         encoding: 'utf8',
     });
     assert.equal(run.status, 0, run.stderr);
-    const nativeHashes = readFileSync(hashFile, 'utf8').trim().split('\n');
-    const nativeSummary = run.stderr.trim().split('\n').pop();
-    assert.match(nativeSummary, /knocked out/);
+    return { hashes: readFileSync(hashFile, 'utf8').trim().split('\n'), summary: run.stderr.trim().split('\n').pop() };
+}
 
-    const { page, problems } = await startPage('?demo&virtual');
+// Runs `query` (in virtual time) to its end and checks that the page saw the native run's frames.
+async function assertSameFramesAsNative(query, nativeArgs) {
+    const expected = nativeRun(nativeArgs);
+    const { page, problems } = await startPage(query);
     await page.waitForFunction(() => window.tarn.exitCode !== null, { timeout: 120000 });
     const seen = await page.evaluate(() => ({
         hashes: window.tarn.hashes,
@@ -46,13 +49,28 @@ test('the demo in virtual time shows the frames of the native headless run', asy
     }));
     assert.deepEqual(problems, []);
     assert.equal(seen.exit, 0);
-    assert.equal(seen.log.at(-1), nativeSummary);
-    assert.equal(seen.hashes.length, nativeHashes.length);
-    const firstDifferent = seen.hashes.findIndex((line, i) => line !== nativeHashes[i]);
-    assert.equal(firstDifferent, -1, `frame ${firstDifferent + 1}: browser ${seen.hashes[firstDifferent]}, native ${nativeHashes[firstDifferent]}`);
+    // A data file the page lacks is a line of the log, and the game plays on without it.
+    assert.deepEqual(seen.log.filter((line) => /cannot be opened/.test(line)), []);
+    assert.equal(seen.log.at(-1), expected.summary);
+    assert.equal(seen.hashes.length, expected.hashes.length);
+    const firstDifferent = seen.hashes.findIndex((line, i) => line !== expected.hashes[i]);
+    assert.equal(firstDifferent, -1, `frame ${firstDifferent + 1}: browser ${seen.hashes[firstDifferent]}, native ${expected.hashes[firstDifferent]}`);
     // The page showed the run as it went (the newest frame at each of its animation frames).
     assert.ok(seen.shown > 0, 'no frame reached the canvas');
     await page.close();
+    return expected;
+}
+
+test('the demo in virtual time shows the frames of the native headless run', async () => {
+    const expected = await assertSameFramesAsNative('?demo&virtual', ['--demo']);
+    assert.match(expected.summary, /knocked out/);
+});
+
+// The computer's match draws its timer, round marks and banners with the font bank: without it the
+// frames differ from the desktop's from the first one.
+test('a match against the computer shows the frames of the native run, timer and marks included', async () => {
+    const expected = await assertSameFramesAsNative('?cpu=2&virtual', ['--cpu', '2']);
+    assert.match(expected.summary, /round 2/);
 });
 
 // A signature of the picture on the canvas.
