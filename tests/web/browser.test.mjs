@@ -118,6 +118,10 @@ test('a match in real time: the sound plays and fighter 1 walks on its key', asy
     await page.keyboard.up('Escape');
     await page.waitForFunction(() => window.tarn.exitCode !== null, { timeout: 10000 });
     assert.equal(await page.evaluate(() => window.tarn.exitCode), 0);
+
+    // The page offers another match, started in place: the runtime loads again and draws.
+    await page.click('#again');
+    await page.waitForFunction(() => window.tarn.runs === 2 && window.tarn.framesShown > 10, { timeout: 30000 });
     assert.deepEqual(problems, []);
     await page.close();
 });
@@ -158,12 +162,90 @@ test('the sound goes on while the page is busy 200 ms of every second', async ()
     await page.close();
 });
 
-test('a refused command line ends the program with its one line and exit code 2', async () => {
-    const { page, problems } = await startPage('?cpu=7');
-    await page.waitForFunction(() => window.tarn.exitCode !== null, { timeout: 10000 });
-    const seen = await page.evaluate(() => ({ log: window.tarn.log, exit: window.tarn.exitCode }));
-    assert.equal(seen.exit, 2);
-    assert.equal(seen.log.at(-1), "tarnholme: --cpu needs 1, 2 or both (try 'tarnholme --help')");
+// The address is checked by the page: what it does not know is said in the page's words, and the
+// program is not started with it.
+test('a bad address is named on the page and nothing starts', async () => {
+    const page = await session.browser.newPage();
+    for (const [query, words] of [
+        ['?cpu=7', /fighter 1, fighter 2 or both .*“7”/],
+        ['?fight', /no “fight”/],
+        ['?audiobuffer=3', /512 to 32768 .*“3”/],
+    ]) {
+        await page.goto(session.baseUrl + query);
+        const seen = await page.evaluate(() => ({
+            status: document.getElementById('status').textContent,
+            problem: document.getElementById('status').classList.contains('problem'),
+            startDisabled: document.getElementById('start').disabled,
+        }));
+        assert.match(seen.status, words, query);
+        assert.doesNotMatch(seen.status, /--help|tarnholme:/, query);
+        assert.ok(seen.problem && seen.startDisabled, `${query}: Start still offered`);
+    }
+    await page.close();
+});
+
+// Before Start the page shows the game's title and a still of it; the program's log stays out of
+// sight unless the address asks for it.
+test('the page opens on the title and a still of the game, the log hidden unless ?log', async () => {
+    const page = await session.browser.newPage();
+    await page.goto(session.baseUrl);
+    const seen = await page.evaluate(() => {
+        const still = document.getElementById('still');
+        return {
+            title: document.title,
+            heading: document.querySelector('h1').textContent,
+            still: still.complete && still.naturalWidth === 320 && still.naturalHeight === 200 && still.getBoundingClientRect().width >= 320,
+            canvasHidden: document.getElementById('screen').hidden,
+            logHidden: document.getElementById('log').hidden,
+            icon: document.querySelector('link[rel=icon]').href,
+        };
+    });
+    assert.match(seen.title, /Tarnholme/);
+    assert.equal(seen.heading, 'Tarnholme');
+    assert.ok(seen.still, 'no still of the game before Start');
+    assert.ok(seen.canvasHidden && seen.logHidden);
+    assert.equal((await fetch(seen.icon)).status, 200);
+    await page.goto(session.baseUrl + '?log');
+    assert.equal(await page.evaluate(() => document.getElementById('log').hidden), false);
+    await page.close();
+});
+
+// Keys are read on the window, as the page hands them to the program; a key the page lets through
+// is one whose default the browser still carries out.
+function keyTaken(page, code, modifiers = {}) {
+    return page.evaluate((code, modifiers) => {
+        const event = new KeyboardEvent('keydown', { code, cancelable: true, bubbles: true, ...modifiers });
+        window.dispatchEvent(event);
+        window.dispatchEvent(new KeyboardEvent('keyup', { code, cancelable: true, bubbles: true }));
+        return event.defaultPrevented;
+    }, code, modifiers);
+}
+
+test('in a match the page takes the game\'s keys only, and F11 or the button fill the screen', async () => {
+    const { page, problems } = await startPage('?cpu=2');
+    // The program reads keys once its platform is up, by the time it draws.
+    await page.waitForFunction(() => window.tarn.framesShown > 0, { timeout: 30000 });
+    for (const [code, modifiers, taken] of [
+        ['Numpad6', {}, true],
+        ['KeyW', {}, true],
+        ['Escape', {}, true],
+        ['F5', {}, false],
+        ['F12', {}, false],
+        ['KeyR', { ctrlKey: true }, false],
+        ['KeyI', { ctrlKey: true, shiftKey: true }, false],
+    ])
+        assert.equal(await keyTaken(page, code, modifiers), taken, `${code} ${JSON.stringify(modifiers)}`);
+
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => window.tarn.fullscreen, { timeout: 5000 });
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => !window.tarn.fullscreen, { timeout: 5000 });
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => window.tarn.fullscreen, { timeout: 5000 });
+    // The picture fills the screen at the largest whole multiple that fits.
+    const width = await page.evaluate(() => parseInt(document.getElementById('screen').style.width));
+    const fits = await page.evaluate(() => 320 * Math.floor(Math.min(innerWidth / 320, innerHeight / 240)));
+    assert.equal(width, fits);
     assert.deepEqual(problems, []);
     await page.close();
 });
