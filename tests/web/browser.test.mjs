@@ -249,3 +249,33 @@ test('in a match the page takes the game\'s keys only, and F11 or the button fil
     assert.deepEqual(problems, []);
     await page.close();
 });
+
+// A key as a player presses it: held for a few of the game's frames, which read the keys once each.
+async function press(page, code) {
+    await page.keyboard.down(code);
+    await sleep(120);
+    await page.keyboard.up(code);
+    await sleep(120);
+}
+
+const settingsText = (page) =>
+    page.evaluate(() => window.Module.FS.readFile('/home/web_user/.config/tarnholme/settings.ini', { encoding: 'utf8' }));
+
+// The front end keeps the settings in the browser: fighter 1's jump is set to I in OPTIONS, the
+// page is reloaded, and the program started again reads the changed file.
+test('a key changed in OPTIONS survives a reload of the page', async () => {
+    const { page, problems } = await startPage('');
+    await page.waitForFunction(() => window.tarn.framesShown > 0, { timeout: 30000 });
+    assert.match(await settingsText(page), /^fighter1\.jump = Keypad 8$/m);
+    // Title, then the main menu's third line (OPTIONS), its first (FIGHTER 1 KEYS), its first (JUMP).
+    for (const code of ['Enter', 'ArrowDown', 'ArrowDown', 'Enter', 'Enter', 'Enter', 'KeyI']) await press(page, code);
+    await page.waitForFunction(() => window.tarn.settingsSaved >= 2, { timeout: 10000 });
+    assert.match(await settingsText(page), /^fighter1\.jump = I$/m);
+
+    await page.reload();
+    await page.click('#start');
+    await page.waitForFunction(() => window.tarn.framesShown > 0, { timeout: 30000 });
+    assert.match(await settingsText(page), /^fighter1\.jump = I$/m);
+    assert.deepEqual(problems, []);
+    await page.close();
+});
