@@ -264,7 +264,9 @@ const settingsText = (page) =>
 // The front end keeps the settings in the browser: fighter 1's jump is set to I in OPTIONS, the
 // page is reloaded, and the program started again reads the changed file.
 test('a key changed in OPTIONS survives a reload of the page', async () => {
-    const { page, problems } = await startPage('');
+    // A context of its own: the changed key stays in its storage, out of the other tests' way.
+    const context = await session.browser.createBrowserContext();
+    const { page, problems } = await openPage(context, session.baseUrl, '');
     await page.waitForFunction(() => window.tarn.framesShown > 0, { timeout: 30000 });
     assert.match(await settingsText(page), /^fighter1\.jump = Keypad 8$/m);
     // Title, then the main menu's third line (OPTIONS), its first (FIGHTER 1 KEYS), its first (JUMP).
@@ -276,6 +278,55 @@ test('a key changed in OPTIONS survives a reload of the page', async () => {
     await page.click('#start');
     await page.waitForFunction(() => window.tarn.framesShown > 0, { timeout: 30000 });
     assert.match(await settingsText(page), /^fighter1\.jump = I$/m);
+    assert.deepEqual(problems, []);
+    await context.close();
+});
+
+// A phone held upright: the page offers the touch controls under the picture and a match against
+// the computer; two fingers hold a walk and an attack at once, and the first moves fighter 1.
+test('on a phone the touch controls play fighter 1, two fingers at once', async () => {
+    const page = await session.browser.newPage();
+    const problems = [];
+    page.on('pageerror', (error) => problems.push(String(error)));
+    await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+    await page.goto(session.baseUrl);
+    // Laid out for the phone's width once the viewport's meta tag has taken effect.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+    const layout = await page.evaluate(() => {
+        const box = (selector) => document.querySelector(selector).getBoundingClientRect().toJSON();
+        return { args: window.tarn.args, touchHidden: document.getElementById('touch').hidden, still: box('#still'), pad: box('#touch .dpad'), width: document.documentElement.scrollWidth };
+    });
+    assert.ok(layout.args.includes('--cpu') && !layout.args.includes('--menu'), layout.args.join(' '));
+    assert.equal(layout.touchHidden, false);
+    assert.ok(layout.pad.top >= layout.still.bottom, `the d-pad covers the picture: ${JSON.stringify(layout)}`);
+    assert.ok(layout.still.right <= 390 && layout.width === 390, `the page is ${layout.width} wide, the picture ends at ${layout.still.right}`);
+
+    // Two players, so that nothing but the fingers moves fighter 1.
+    await page.goto(session.baseUrl + '?classic');
+    await page.tap('#start');
+    await page.waitForFunction(() => window.tarn.framesShown > 0, { timeout: 30000 });
+    const centre = async (selector) => {
+        const box = await (await page.$(selector)).boundingBox();
+        return [box.x + box.width / 2, box.y + box.height / 2];
+    };
+    const idle = new Set();
+    for (let i = 0; i < 40; ++i) {
+        idle.add(await canvasSignature(page));
+        await sleep(50);
+    }
+    const walk = await page.touchscreen.touchStart(...(await centre('#touch .right')));
+    let moved = false;
+    for (let waited = 0; waited < 30000 && !moved; waited += 50) {
+        moved = !idle.has(await canvasSignature(page));
+        if (!moved) await sleep(50);
+    }
+    assert.ok(moved, 'fighter 1 never moved while the right arrow was touched');
+    const attack = await page.touchscreen.touchStart(...(await centre('#touch .a')));
+    assert.equal(await page.evaluate(() => window.tarn.touchBits), 4 | 16);
+    await walk.end();
+    assert.equal(await page.evaluate(() => window.tarn.touchBits), 16);
+    await attack.end();
+    assert.equal(await page.evaluate(() => window.tarn.touchBits), 0);
     assert.deepEqual(problems, []);
     await page.close();
 });

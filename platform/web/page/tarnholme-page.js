@@ -110,7 +110,7 @@
     function fitScreen() {
         const full = document.fullscreenElement === stage;
         const portrait = innerHeight > innerWidth;
-        const touchRoom = touchScreen && portrait ? 220 : 0;
+        const touchRoom = touchScreen && portrait ? 190 : 0;
         const width = full ? innerWidth : innerWidth - 24;
         const height = (full ? innerHeight : innerHeight - 190) - touchRoom;
         const fit = Math.min(width / 320, height / 240);
