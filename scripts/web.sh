@@ -32,16 +32,22 @@ cmake --build build/web-cmake --target tarnholme
 out=build/web
 mkdir -p "$out"
 cp build/web-cmake/app/tarnholme.js build/web-cmake/app/tarnholme.wasm build/web-cmake/app/tarnholme.worker.js "$out/"
-cp platform/web/page/index.html platform/web/page/tarnholme-page.js platform/web/page/tarnholme-page.css \
-    platform/web/page/tarnholme-audio.js "$out/"
-for size in 32 128; do cp "build/release/icons/tarnholme-$size.png" "$out/icon-$size.png"; done
+page=platform/web/page
+cp "$page/index.html" "$page/tarnholme-page.js" "$page/tarnholme-page.css" "$page/tarnholme-audio.js" \
+    "$page/tarnholme.webmanifest" "$out/"
+# The desktop's icons, compressed, and enlarged to the sizes an installed web app asks for.
+icons=build/release/icons
+for icon in "32 1 32" "128 1 128" "64 3 192" "128 4 512"; do
+    read -r from factor to <<<"$icon"
+    /usr/bin/python3 scripts/web-images.py icon "$icons/tarnholme-$from.png" "$factor" "$out/icon-$to.png"
+done
 still=build/web-cmake/title.bmp
-# The title screen after a second and a half, once it has faded in; the Escape pressed later ends
-# the headless run.
+# The title screen after a second, once it has faded in; the Escape pressed later ends the
+# headless run.
 printf 'frame 90: down 1\nframe 92: up 1\n' >build/web-cmake/title.keys
 build/release/app/tarnholme --headless --menu --data build/release/data --keys build/web-cmake/title.keys \
     --screenshot "60:$still" 2>/dev/null
-/usr/bin/python3 scripts/web-still.py "$still" "$out/title.png"
+/usr/bin/python3 scripts/web-images.py still "$still" "$out/title.png"
 # The data files, packed into one download that the program sees as /data: the whole folder the
 # desktop game reads, so that a file the generator gains (the font bank was once left out) reaches
 # the page as well; tests/web/data.test.mjs compares the two.
@@ -50,6 +56,17 @@ rm -rf "$stage" && mkdir -p "$stage"
 cp build/release/data/* "$stage/"
 (cd build/web-cmake && "$EMSDK_PYTHON" /usr/share/emscripten/tools/file_packager.py ../web/tarnholme.data \
     --preload data@/data --js-output=../web/tarnholme-data.js >/dev/null)
+
+# The service worker caches this build's files under a name of its own: the version, and a digest
+# of the files so that any rebuild that changes one replaces the cache.
+files=(./ index.html tarnholme-page.js tarnholme-page.css tarnholme-audio.js tarnholme.webmanifest
+    tarnholme.js tarnholme.wasm tarnholme.worker.js tarnholme-data.js tarnholme.data title.png
+    icon-32.png icon-128.png icon-192.png icon-512.png)
+project_version=$(sed -n 's/^project(tarnholme VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+digest=$(cd "$out" && cat "${files[@]:1}" | sha256sum | cut -c1-12)
+file_list=$(printf "'%s', " "${files[@]}")
+sed -e "s/@VERSION@/$project_version-$digest/" -e "s|@FILES@|${file_list%, }|" "$page/tarnholme-offline.js" \
+    >"$out/tarnholme-offline.js"
 
 size() { gzip -9c "$1" | wc -c; }
 echo "web.sh: built $out/ (gzipped: wasm $(size "$out/tarnholme.wasm") B, js $(size "$out/tarnholme.js") B," \

@@ -391,6 +391,11 @@
         showStatus(tarn.queryProblem, true);
         startButton.disabled = true;
     }
+    // Installed, or opened once before, the page plays without a network: the service worker
+    // keeps this build's files (tarnholme-offline.js).
+    if ('serviceWorker' in navigator)
+        navigator.serviceWorker.register('tarnholme-offline.js').catch((error) => say('tarnholme: playing online only (' + error.message + ')'));
+
     startButton.addEventListener('click', start);
     againButton.addEventListener('click', () => runProgram(tarn.args));
     titleButton.addEventListener('click', () => {
