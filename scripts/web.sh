@@ -59,11 +59,11 @@ cp build/release/data/* "$stage/"
 
 # The service worker caches this build's files under a name of its own: the version, and a digest
 # of the files so that any rebuild that changes one replaces the cache.
-files=(./ index.html tarnholme-page.js tarnholme-page.css tarnholme-audio.js tarnholme.webmanifest
+files=(./ tarnholme-page.js tarnholme-page.css tarnholme-audio.js tarnholme.webmanifest
     tarnholme.js tarnholme.wasm tarnholme.worker.js tarnholme-data.js tarnholme.data title.png
     icon-32.png icon-128.png icon-192.png icon-512.png)
 project_version=$(sed -n 's/^project(tarnholme VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-digest=$(cd "$out" && cat "${files[@]:1}" | sha256sum | cut -c1-12)
+digest=$(cd "$out" && cat index.html "${files[@]:1}" | sha256sum | cut -c1-12)
 file_list=$(printf "'%s', " "${files[@]}")
 sed -e "s/@VERSION@/$project_version-$digest/" -e "s|@FILES@|${file_list%, }|" "$page/tarnholme-offline.js" \
     >"$out/tarnholme-offline.js"

@@ -12,26 +12,34 @@ export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '
 export const webDir = path.join(root, 'build/web');
 
 // Serves `dir` on loopback at `port` (0: any free port); stop() ends the server and waits for it.
-// Rejects when the server cannot start there (a busy port).
-export function startServer(dir = webDir, port = 0) {
-    const server = spawn('/usr/bin/python3', [path.join(root, 'scripts/web-serve.py'), dir, String(port)], {
-        stdio: ['ignore', 'pipe', 'pipe'],
-    });
+// Rejects when the server cannot start there (a busy port). With `logBytes`, `sent` collects what
+// each response carried: { path, bytes }.
+export function startServer(dir = webDir, port = 0, { logBytes = false } = {}) {
+    const args = [path.join(root, 'scripts/web-serve.py'), dir, String(port), ...(logBytes ? ['--log'] : [])];
+    const server = spawn('/usr/bin/python3', args, { stdio: ['ignore', 'pipe', 'pipe'] });
     const exited = new Promise((resolve) => server.on('exit', resolve));
+    const sent = [];
     return new Promise((resolve, reject) => {
         let text = '';
         server.stdout.on('data', (chunk) => {
             text += chunk;
-            const match = /http:\/\/localhost:(\d+)\//.exec(text);
-            if (match)
-                resolve({
-                    baseUrl: `http://localhost:${match[1]}/`,
-                    port: Number(match[1]),
-                    async stop() {
-                        server.kill();
-                        await exited;
-                    },
-                });
+            const lines = text.split('\n');
+            text = lines.pop();
+            for (const line of lines) {
+                const response = /^sent (\S+) (\d+)$/.exec(line);
+                if (response) sent.push({ path: response[1], bytes: Number(response[2]) });
+                const match = /http:\/\/localhost:(\d+)\//.exec(line);
+                if (match)
+                    resolve({
+                        baseUrl: `http://localhost:${match[1]}/`,
+                        port: Number(match[1]),
+                        sent,
+                        async stop() {
+                            server.kill();
+                            await exited;
+                        },
+                    });
+            }
         });
         let errors = '';
         server.stderr.on('data', (chunk) => (errors += chunk));
