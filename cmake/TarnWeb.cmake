@@ -22,7 +22,9 @@ set(TARN_WEB_LINK_OPTIONS
     -sINITIAL_MEMORY=64MB
     -sENVIRONMENT=web,worker
     -sEXPORTED_FUNCTIONS=${_tarn_web_exports}
-    -sEXPORTED_RUNTIME_METHODS=ccall
+    # The page keeps the settings folder in IndexedDB (IDBFS), mounted and read back before main().
+    -sEXPORTED_RUNTIME_METHODS=ccall,FS,addRunDependency,removeRunDependency
+    -lidbfs.js
     # The page learns that the program has ended (Escape, or the demo's end) through onExit.
     -sEXIT_RUNTIME=1
     # The packed data (tarnholme-data.js) is loaded into the virtual file system before main().

@@ -26,17 +26,20 @@ after(async () => {
 
 const startPage = (query) => openPage(session.browser, session.baseUrl, query);
 
-test('the demo in virtual time shows the frames of the native headless run', async () => {
+// The native headless run with `args`: its frame hashes and the summary line it ends with.
+function nativeRun(args) {
     const hashFile = path.join(mkdtempSync(path.join(tmpdir(), 'tarn-hashes-')), 'native.hashes');
-    const run = spawnSync(native, ['--headless', '--demo', '--data', dataDir, '--frame-hashes', hashFile], {
+    const run = spawnSync(native, ['--headless', ...args, '--data', dataDir, '--frame-hashes', hashFile], {
         encoding: 'utf8',
     });
     assert.equal(run.status, 0, run.stderr);
-    const nativeHashes = readFileSync(hashFile, 'utf8').trim().split('\n');
-    const nativeSummary = run.stderr.trim().split('\n').pop();
-    assert.match(nativeSummary, /knocked out/);
+    return { hashes: readFileSync(hashFile, 'utf8').trim().split('\n'), summary: run.stderr.trim().split('\n').pop() };
+}
 
-    const { page, problems } = await startPage('?demo&virtual');
+// Runs `query` (in virtual time) to its end and checks that the page saw the native run's frames.
+async function assertSameFramesAsNative(query, nativeArgs) {
+    const expected = nativeRun(nativeArgs);
+    const { page, problems } = await startPage(query);
     await page.waitForFunction(() => window.tarn.exitCode !== null, { timeout: 120000 });
     const seen = await page.evaluate(() => ({
         hashes: window.tarn.hashes,
@@ -46,13 +49,28 @@ test('the demo in virtual time shows the frames of the native headless run', asy
     }));
     assert.deepEqual(problems, []);
     assert.equal(seen.exit, 0);
-    assert.equal(seen.log.at(-1), nativeSummary);
-    assert.equal(seen.hashes.length, nativeHashes.length);
-    const firstDifferent = seen.hashes.findIndex((line, i) => line !== nativeHashes[i]);
-    assert.equal(firstDifferent, -1, `frame ${firstDifferent + 1}: browser ${seen.hashes[firstDifferent]}, native ${nativeHashes[firstDifferent]}`);
+    // A data file the page lacks is a line of the log, and the game plays on without it.
+    assert.deepEqual(seen.log.filter((line) => /cannot be opened/.test(line)), []);
+    assert.equal(seen.log.at(-1), expected.summary);
+    assert.equal(seen.hashes.length, expected.hashes.length);
+    const firstDifferent = seen.hashes.findIndex((line, i) => line !== expected.hashes[i]);
+    assert.equal(firstDifferent, -1, `frame ${firstDifferent + 1}: browser ${seen.hashes[firstDifferent]}, native ${expected.hashes[firstDifferent]}`);
     // The page showed the run as it went (the newest frame at each of its animation frames).
     assert.ok(seen.shown > 0, 'no frame reached the canvas');
     await page.close();
+    return expected;
+}
+
+test('the demo in virtual time shows the frames of the native headless run', async () => {
+    const expected = await assertSameFramesAsNative('?demo&virtual', ['--demo']);
+    assert.match(expected.summary, /knocked out/);
+});
+
+// The computer's match draws its timer, round marks and banners with the font bank: without it the
+// frames differ from the desktop's from the first one.
+test('a match against the computer shows the frames of the native run, timer and marks included', async () => {
+    const expected = await assertSameFramesAsNative('?cpu=2&virtual', ['--cpu', '2']);
+    assert.match(expected.summary, /round 2/);
 });
 
 // A signature of the picture on the canvas.
@@ -100,6 +118,10 @@ test('a match in real time: the sound plays and fighter 1 walks on its key', asy
     await page.keyboard.up('Escape');
     await page.waitForFunction(() => window.tarn.exitCode !== null, { timeout: 10000 });
     assert.equal(await page.evaluate(() => window.tarn.exitCode), 0);
+
+    // The page offers another match, started in place: the runtime loads again and draws.
+    await page.click('#again');
+    await page.waitForFunction(() => window.tarn.runs === 2 && window.tarn.framesShown > 10, { timeout: 30000 });
     assert.deepEqual(problems, []);
     await page.close();
 });
@@ -140,12 +162,171 @@ test('the sound goes on while the page is busy 200 ms of every second', async ()
     await page.close();
 });
 
-test('a refused command line ends the program with its one line and exit code 2', async () => {
-    const { page, problems } = await startPage('?cpu=7');
-    await page.waitForFunction(() => window.tarn.exitCode !== null, { timeout: 10000 });
-    const seen = await page.evaluate(() => ({ log: window.tarn.log, exit: window.tarn.exitCode }));
-    assert.equal(seen.exit, 2);
-    assert.equal(seen.log.at(-1), "tarnholme: --cpu needs 1, 2 or both (try 'tarnholme --help')");
+// The address is checked by the page: what it does not know is said in the page's words, and the
+// program is not started with it.
+test('a bad address is named on the page and nothing starts', async () => {
+    const page = await session.browser.newPage();
+    for (const [query, words] of [
+        ['?cpu=7', /fighter 1, fighter 2 or both .*“7”/],
+        ['?fight', /no “fight”/],
+        ['?audiobuffer=3', /512 to 32768 .*“3”/],
+    ]) {
+        await page.goto(session.baseUrl + query);
+        const seen = await page.evaluate(() => ({
+            status: document.getElementById('status').textContent,
+            problem: document.getElementById('status').classList.contains('problem'),
+            startDisabled: document.getElementById('start').disabled,
+        }));
+        assert.match(seen.status, words, query);
+        assert.doesNotMatch(seen.status, /--help|tarnholme:/, query);
+        assert.ok(seen.problem && seen.startDisabled, `${query}: Start still offered`);
+    }
+    await page.close();
+});
+
+// Before Start the page shows the game's title and a still of it; the program's log stays out of
+// sight unless the address asks for it.
+test('the page opens on the title and a still of the game, the log hidden unless ?log', async () => {
+    const page = await session.browser.newPage();
+    await page.goto(session.baseUrl);
+    const seen = await page.evaluate(() => {
+        const still = document.getElementById('still');
+        return {
+            title: document.title,
+            heading: document.querySelector('h1').textContent,
+            still: still.complete && still.naturalWidth === 320 && still.naturalHeight === 200 && still.getBoundingClientRect().width >= 320,
+            canvasHidden: document.getElementById('screen').hidden,
+            logHidden: document.getElementById('log').hidden,
+            icon: document.querySelector('link[rel=icon]').href,
+        };
+    });
+    assert.match(seen.title, /Tarnholme/);
+    assert.equal(seen.heading, 'Tarnholme');
+    assert.ok(seen.still, 'no still of the game before Start');
+    assert.ok(seen.canvasHidden && seen.logHidden);
+    assert.equal((await fetch(seen.icon)).status, 200);
+    await page.goto(session.baseUrl + '?log');
+    assert.equal(await page.evaluate(() => document.getElementById('log').hidden), false);
+    await page.close();
+});
+
+// Keys are read on the window, as the page hands them to the program; a key the page lets through
+// is one whose default the browser still carries out.
+function keyTaken(page, code, modifiers = {}) {
+    return page.evaluate((code, modifiers) => {
+        const event = new KeyboardEvent('keydown', { code, cancelable: true, bubbles: true, ...modifiers });
+        window.dispatchEvent(event);
+        window.dispatchEvent(new KeyboardEvent('keyup', { code, cancelable: true, bubbles: true }));
+        return event.defaultPrevented;
+    }, code, modifiers);
+}
+
+test('in a match the page takes the game\'s keys only, and F11 or the button fill the screen', async () => {
+    const { page, problems } = await startPage('?cpu=2');
+    // The program reads keys once its platform is up, by the time it draws.
+    await page.waitForFunction(() => window.tarn.framesShown > 0, { timeout: 30000 });
+    for (const [code, modifiers, taken] of [
+        ['Numpad6', {}, true],
+        ['KeyW', {}, true],
+        ['Escape', {}, true],
+        ['F5', {}, false],
+        ['F12', {}, false],
+        ['KeyR', { ctrlKey: true }, false],
+        ['KeyI', { ctrlKey: true, shiftKey: true }, false],
+    ])
+        assert.equal(await keyTaken(page, code, modifiers), taken, `${code} ${JSON.stringify(modifiers)}`);
+
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => window.tarn.fullscreen, { timeout: 5000 });
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => !window.tarn.fullscreen, { timeout: 5000 });
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => window.tarn.fullscreen, { timeout: 5000 });
+    // The picture fills the screen at the largest whole multiple that fits.
+    const width = await page.evaluate(() => parseInt(document.getElementById('screen').style.width));
+    const fits = await page.evaluate(() => 320 * Math.floor(Math.min(innerWidth / 320, innerHeight / 240)));
+    assert.equal(width, fits);
+    assert.deepEqual(problems, []);
+    await page.close();
+});
+
+// A key as a player presses it: held for a few of the game's frames, which read the keys once each.
+async function press(page, code) {
+    await page.keyboard.down(code);
+    await sleep(120);
+    await page.keyboard.up(code);
+    await sleep(120);
+}
+
+const settingsText = (page) =>
+    page.evaluate(() => window.Module.FS.readFile('/home/web_user/.config/tarnholme/settings.ini', { encoding: 'utf8' }));
+
+// The front end keeps the settings in the browser: fighter 1's jump is set to I in OPTIONS, the
+// page is reloaded, and the program started again reads the changed file.
+test('a key changed in OPTIONS survives a reload of the page', async () => {
+    // A context of its own: the changed key stays in its storage, out of the other tests' way.
+    const context = await session.browser.createBrowserContext();
+    const { page, problems } = await openPage(context, session.baseUrl, '');
+    await page.waitForFunction(() => window.tarn.framesShown > 0, { timeout: 30000 });
+    assert.match(await settingsText(page), /^fighter1\.jump = Keypad 8$/m);
+    // Title, then the main menu's third line (OPTIONS), its first (FIGHTER 1 KEYS), its first (JUMP).
+    for (const code of ['Enter', 'ArrowDown', 'ArrowDown', 'Enter', 'Enter', 'Enter', 'KeyI']) await press(page, code);
+    await page.waitForFunction(() => window.tarn.settingsSaved >= 2, { timeout: 10000 });
+    assert.match(await settingsText(page), /^fighter1\.jump = I$/m);
+
+    await page.reload();
+    await page.click('#start');
+    await page.waitForFunction(() => window.tarn.framesShown > 0, { timeout: 30000 });
+    assert.match(await settingsText(page), /^fighter1\.jump = I$/m);
+    assert.deepEqual(problems, []);
+    await context.close();
+});
+
+// A phone held upright: the page offers the touch controls under the picture and a match against
+// the computer; two fingers hold a walk and an attack at once, and the first moves fighter 1.
+test('on a phone the touch controls play fighter 1, two fingers at once', async () => {
+    const page = await session.browser.newPage();
+    const problems = [];
+    page.on('pageerror', (error) => problems.push(String(error)));
+    await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+    await page.goto(session.baseUrl);
+    // Laid out for the phone's width once the viewport's meta tag has taken effect.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+    const layout = await page.evaluate(() => {
+        const box = (selector) => document.querySelector(selector).getBoundingClientRect().toJSON();
+        return { args: window.tarn.args, touchHidden: document.getElementById('touch').hidden, still: box('#still'), pad: box('#touch .dpad'), width: document.documentElement.scrollWidth };
+    });
+    assert.ok(layout.args.includes('--cpu') && !layout.args.includes('--menu'), layout.args.join(' '));
+    assert.equal(layout.touchHidden, false);
+    assert.ok(layout.pad.top >= layout.still.bottom, `the d-pad covers the picture: ${JSON.stringify(layout)}`);
+    assert.ok(layout.still.right <= 390 && layout.width === 390, `the page is ${layout.width} wide, the picture ends at ${layout.still.right}`);
+
+    // Two players, so that nothing but the fingers moves fighter 1.
+    await page.goto(session.baseUrl + '?classic');
+    await page.tap('#start');
+    await page.waitForFunction(() => window.tarn.framesShown > 0, { timeout: 30000 });
+    const centre = async (selector) => {
+        const box = await (await page.$(selector)).boundingBox();
+        return [box.x + box.width / 2, box.y + box.height / 2];
+    };
+    const idle = new Set();
+    for (let i = 0; i < 40; ++i) {
+        idle.add(await canvasSignature(page));
+        await sleep(50);
+    }
+    const walk = await page.touchscreen.touchStart(...(await centre('#touch .right')));
+    let moved = false;
+    for (let waited = 0; waited < 30000 && !moved; waited += 50) {
+        moved = !idle.has(await canvasSignature(page));
+        if (!moved) await sleep(50);
+    }
+    assert.ok(moved, 'fighter 1 never moved while the right arrow was touched');
+    const attack = await page.touchscreen.touchStart(...(await centre('#touch .a')));
+    assert.equal(await page.evaluate(() => window.tarn.touchBits), 4 | 16);
+    await walk.end();
+    assert.equal(await page.evaluate(() => window.tarn.touchBits), 16);
+    await attack.end();
+    assert.equal(await page.evaluate(() => window.tarn.touchBits), 0);
     assert.deepEqual(problems, []);
     await page.close();
 });

@@ -9,24 +9,49 @@ import puppeteer from 'puppeteer-core';
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
-// Serves build/web/ (or `webDir`) and opens a browser; `extraArgs` go to chromium.
-export async function openBrowser({ webDir = path.join(root, 'build/web'), extraArgs = [] } = {}) {
-    const server = spawn('/usr/bin/python3', [path.join(root, 'scripts/web-serve.py'), webDir, '0'], {
-        stdio: ['ignore', 'pipe', 'inherit'],
-    });
-    const baseUrl = await new Promise((resolve, reject) => {
+export const webDir = path.join(root, 'build/web');
+
+// Serves `dir` on loopback at `port` (0: any free port); stop() ends the server and waits for it.
+// Rejects when the server cannot start there (a busy port). With `logBytes`, `sent` collects what
+// each response carried: { path, bytes }.
+export function startServer(dir = webDir, port = 0, { logBytes = false } = {}) {
+    const args = [path.join(root, 'scripts/web-serve.py'), dir, String(port), ...(logBytes ? ['--log'] : [])];
+    const server = spawn('/usr/bin/python3', args, { stdio: ['ignore', 'pipe', 'pipe'] });
+    const exited = new Promise((resolve) => server.on('exit', resolve));
+    const sent = [];
+    return new Promise((resolve, reject) => {
         let text = '';
         server.stdout.on('data', (chunk) => {
             text += chunk;
-            const match = /http:\/\/localhost:(\d+)\//.exec(text);
-            if (match) resolve(`http://localhost:${match[1]}/`);
+            const lines = text.split('\n');
+            text = lines.pop();
+            for (const line of lines) {
+                const response = /^sent (\S+) (\d+)$/.exec(line);
+                if (response) sent.push({ path: response[1], bytes: Number(response[2]) });
+                const match = /http:\/\/localhost:(\d+)\//.exec(line);
+                if (match)
+                    resolve({
+                        baseUrl: `http://localhost:${match[1]}/`,
+                        port: Number(match[1]),
+                        sent,
+                        async stop() {
+                            server.kill();
+                            await exited;
+                        },
+                    });
+            }
         });
-        server.on('exit', (code) => reject(new Error(`web-serve.py exited with ${code}`)));
+        let errors = '';
+        server.stderr.on('data', (chunk) => (errors += chunk));
+        exited.then((code) => reject(new Error(`web-serve.py exited with ${code}: ${errors.trim()}`)));
     });
+}
+
+// Debian's chromium, headless, in a profile of its own that close() removes.
+export async function launchChromium(extraArgs = []) {
     const profile = mkdtempSync(path.join(tmpdir(), 'tarn-chromium-'));
-    let browser;
     try {
-        browser = await puppeteer.launch({
+        const browser = await puppeteer.launch({
             executablePath: process.env.TARN_CHROMIUM || '/usr/bin/chromium',
             headless: true,
             args: [
@@ -35,18 +60,35 @@ export async function openBrowser({ webDir = path.join(root, 'build/web'), extra
                 `--user-data-dir=${profile}`, ...extraArgs,
             ],
         });
+        return {
+            browser,
+            async close() {
+                await browser.close();
+                rmSync(profile, { recursive: true, force: true });
+            },
+        };
     } catch (error) {
-        server.kill();
         rmSync(profile, { recursive: true, force: true });
         throw error;
     }
+}
+
+// Serves build/web/ (or `webDir`) and opens a browser; `extraArgs` go to chromium.
+export async function openBrowser({ webDir: dir = webDir, extraArgs = [] } = {}) {
+    const server = await startServer(dir);
+    let chromium;
+    try {
+        chromium = await launchChromium(extraArgs);
+    } catch (error) {
+        await server.stop();
+        throw error;
+    }
     return {
-        browser,
-        baseUrl,
+        browser: chromium.browser,
+        baseUrl: server.baseUrl,
         async close() {
-            await browser.close();
-            server.kill();
-            rmSync(profile, { recursive: true, force: true });
+            await chromium.close();
+            await server.stop();
         },
     };
 }

@@ -1,22 +1,41 @@
-// tarnholme-page.js -- starts the program on a click, shows its frames, feeds it keys and pads,
-// and plays its sound through an audio worklet.
+// tarnholme-page.js -- starts the program on a click, shows its frames, feeds it keys, pads and
+// touches, keeps the player's settings in the browser's storage, and plays its sound through an
+// audio worklet.
 'use strict';
 
 (function () {
+    const stage = document.getElementById('stage');
     const screen = document.getElementById('screen');
+    const still = document.getElementById('still');
     const context2d = screen.getContext('2d');
     const startButton = document.getElementById('start');
+    const againButton = document.getElementById('again');
+    const titleButton = document.getElementById('title');
+    const fullscreenButton = document.getElementById('fullscreen');
+    const touchPanel = document.getElementById('touch');
     const status = document.getElementById('status');
     const logBox = document.getElementById('log');
 
+    const query = new URLSearchParams(location.search);
+    // The names the page's address may hold (queryProblem says what each is for).
+    const kQueryNames = ['demo', 'virtual', 'cpu', 'classic', 'log', 'audiobuffer', 'touch'];
+    // Phones and tablets: the on-screen controls play fighter 1, and the computer fighter 2 unless
+    // the address asks for another match. ?touch shows them on any screen.
+    const touchScreen = query.has('touch') || navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches;
+
     // What the page saw, for the player's curiosity and for the browser tests.
     const tarn = (window.tarn = {
-        args: programArguments(new URLSearchParams(location.search)),
+        args: programArguments(query),
+        queryProblem: queryProblem(query),
+        touchScreen,
         hashes: [], // "N HASH" lines of a virtual-time run, in order
         log: [],
         framesShown: 0,
         exitCode: null,
         running: false,
+        runs: 0, // programs started since the page opened (Play again starts another)
+        settingsSaved: 0, // times the settings folder was written to the browser's storage
+        touchBits: 0, // the on-screen controls held, as pad bits
         // performance.now() at the click, when the program was ready, at the first frame shown
         // and at its end: what the page costs a player, for scripts/bench-web.sh.
         times: { click: null, ready: null, firstFrame: null, exit: null },
@@ -25,15 +44,31 @@
     // The query chooses what to play: ?demo watches the recorded match, ?virtual runs in virtual
     // time like the desktop's --headless (and logs each frame's hash), ?cpu=N passes --cpu N on to
     // the program for the computer opponent, ?classic plays the two-player match at once. Without
-    // any of them the page opens on the title and its menus.
+    // any of them the page opens on the title and its menus, or on a touch screen on a match
+    // against the computer, which needs no menu keys.
     function programArguments(query) {
         const args = ['--data', '/data'];
         if (query.has('demo')) args.push('--demo');
         if (query.has('virtual')) args.push('--headless', '--frame-hashes', '/dev/stdout');
         if (query.has('cpu')) args.push('--cpu', query.get('cpu') || '1');
         const matchAsked = ['demo', 'virtual', 'cpu', 'classic'].some((name) => query.has(name));
-        if (!matchAsked) args.push('--menu');
+        if (!matchAsked) args.push(...(touchScreen ? ['--cpu', '2'] : ['--menu']));
         return args;
+    }
+
+    // The page checks its address itself: a name it does not know, or a value the program would
+    // refuse, is told in the page's words before anything loads.
+    function queryProblem(query) {
+        const modes = 'cpu=2 plays the computer, classic two players at once, demo shows the recorded match';
+        for (const name of query.keys())
+            if (!kQueryNames.includes(name)) return `This page has no “${name}” in its address (${modes}).`;
+        const cpu = query.get('cpu');
+        if (cpu && !['1', '2', 'both'].includes(cpu))
+            return `The computer can play fighter 1, fighter 2 or both (cpu=1, cpu=2, cpu=both), not “${cpu}”.`;
+        const frames = query.get('audiobuffer');
+        if (frames !== null && !(/^\d+$/.test(frames) && Number(frames) >= 512 && Number(frames) <= 32768))
+            return `The sound buffer is 512 to 32768 frames (audiobuffer=4096), not “${frames}”.`;
+        return null;
     }
 
     // The sound's counters, read from the ring the worklet shares with the program: render quanta
@@ -44,6 +79,7 @@
         audioCallbacks: { get: () => counter(2), enumerable: true },
         audioLost: { get: () => counter(3), enumerable: true },
         audioPeak: { get: () => counter(4) / 32768, enumerable: true },
+        fullscreen: { get: () => document.fullscreenElement === stage, enumerable: true },
     });
 
     const hashLine = /^\d+ [0-9a-f]{16}$/;
@@ -54,22 +90,47 @@
         }
         say(line);
     }
+    // The program's lines go to the console and, with ?log, to the box under the game.
     function say(line) {
         tarn.log.push(line);
         console.log(line);
         logBox.textContent += line + '\n';
         logBox.scrollTop = logBox.scrollHeight;
     }
+    logBox.hidden = !query.has('log');
 
-    // The picture keeps its 4:3 shape (320 x 200 pixels shown as 320 x 240) at the largest whole
-    // multiple that fits the window.
+    function showStatus(text, problem = false) {
+        status.textContent = text;
+        status.classList.toggle('problem', problem);
+    }
+
+    // The picture keeps its 4:3 shape (320 x 200 pixels shown as 320 x 240): a whole multiple
+    // where the window has room for two or more, as large as fits on smaller screens. Room is kept
+    // for the page's title and buttons, and for the touch controls under a picture taller than wide.
     function fitScreen() {
-        const scale = Math.max(1, Math.floor(Math.min((window.innerWidth - 24) / 320, (window.innerHeight - 220) / 240)));
-        screen.style.width = 320 * scale + 'px';
-        screen.style.height = 240 * scale + 'px';
+        const full = document.fullscreenElement === stage;
+        const portrait = innerHeight > innerWidth;
+        const touchRoom = touchScreen && portrait ? 190 : 0;
+        const width = full ? innerWidth : innerWidth - 24;
+        const height = (full ? innerHeight : innerHeight - 190) - touchRoom;
+        const fit = Math.min(width / 320, height / 240);
+        const scale = fit >= 2 ? Math.floor(fit) : Math.max(0.5, fit);
+        for (const picture of [screen, still]) {
+            picture.style.width = Math.round(320 * scale) + 'px';
+            picture.style.height = Math.round(240 * scale) + 'px';
+        }
     }
     window.addEventListener('resize', fitScreen);
+    document.addEventListener('fullscreenchange', fitScreen);
     fitScreen();
+
+    // The button and F11 fill the screen with the picture (and the touch controls), not the page.
+    function switchFullscreen() {
+        if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+        else stage.requestFullscreen().catch((error) => showStatus('The browser refused full screen: ' + error.message, true));
+    }
+    fullscreenButton.addEventListener('click', switchFullscreen);
+    if (!document.fullscreenEnabled) fullscreenButton.hidden = true;
 
     let ready = false;
     let sizePtr = 0;
@@ -86,7 +147,11 @@
         }
         image.data.set(Module.HEAPU8.subarray(pixels, pixels + width * height * 4));
         context2d.putImageData(image, 0, 0);
-        if (++tarn.framesShown === 1) tarn.times.firstFrame = performance.now();
+        if (++tarn.framesShown === 1) {
+            tarn.times.firstFrame = performance.now();
+            still.hidden = true;
+            screen.hidden = false;
+        }
     }
 
     // Standard-layout pads: buttons 0 (A), 1 (B), 9 (Start), 12-15 (d-pad), axes 0 and 1 (stick).
@@ -103,9 +168,13 @@
         if (pressed(9)) bits |= 64;
         return bits;
     }
+    // The touch controls are fighter 1's pad as well.
     function pollPads() {
         const pads = navigator.getGamepads ? Array.from(navigator.getGamepads()).filter(Boolean) : [];
-        for (let slot = 0; slot < 2; ++slot) Module._tarn_web_pad(slot, pads[slot] ? padBits(pads[slot]) : 0);
+        for (let slot = 0; slot < 2; ++slot) {
+            const bits = (pads[slot] ? padBits(pads[slot]) : 0) | (slot === 0 ? tarn.touchBits : 0);
+            Module._tarn_web_pad(slot, bits);
+        }
     }
 
     function animationFrame() {
@@ -116,8 +185,38 @@
         requestAnimationFrame(animationFrame);
     }
 
+    // Each finger holds the control under it, wherever it slid since it touched: walking and
+    // attacking are held at once with two thumbs.
+    const touchButtons = Array.from(touchPanel.querySelectorAll('button'));
+    function readTouches(event) {
+        event.preventDefault();
+        let bits = 0;
+        for (const touch of event.touches) {
+            const under = document.elementFromPoint(touch.clientX, touch.clientY);
+            if (under && under.dataset.bits && touchPanel.contains(under)) bits |= Number(under.dataset.bits);
+        }
+        tarn.touchBits = bits;
+        for (const button of touchButtons) button.classList.toggle('held', (bits & Number(button.dataset.bits)) !== 0);
+    }
+    for (const type of ['touchstart', 'touchmove', 'touchend', 'touchcancel'])
+        touchPanel.addEventListener(type, readTouches, { passive: false });
+    touchPanel.hidden = !touchScreen;
+    stage.classList.toggle('touching', touchScreen);
+
+    // The browser keeps its own keys: reload (F5, Ctrl+R), developer tools (F12) and every
+    // shortcut with Ctrl, Alt or the system key. F11 fills the screen with the game. The other
+    // keys go to the program, and the browser is kept from acting on those it uses.
+    function browserKey(event) {
+        const modifier = /^(Control|Alt|Meta|Shift)/.test(event.code);
+        return event.code === 'F5' || event.code === 'F12' || (!modifier && (event.ctrlKey || event.altKey || event.metaKey));
+    }
     function key(event, down) {
-        if (!ready || !tarn.running) return;
+        if (event.code === 'F11' && !browserKey(event)) {
+            event.preventDefault();
+            if (down && !event.repeat) switchFullscreen();
+            return;
+        }
+        if (!ready || !tarn.running || (down && browserKey(event))) return;
         if (Module.ccall('tarn_web_key', 'number', ['string', 'number'], [event.code, down ? 1 : 0]))
             event.preventDefault();
     }
@@ -148,7 +247,8 @@
         const latency = (audio.baseLatency || 0) + (audio.outputLatency || 0);
         say(`tarnholme: audio worklet at ${audio.sampleRate} Hz (output latency ${(latency * 1000).toFixed(0)} ms)`);
     }
-    // The program calls this (on the page's thread) once its sound device is open.
+    // The program calls this (on the page's thread) once its sound device is open; a program
+    // started again brings a ring of its own.
     function connectRing(counters, samples) {
         if (!worklet) return;
         const buffer = Module.HEAPU8.buffer;
@@ -156,64 +256,152 @@
         worklet.port.postMessage({ buffer, counters, samples });
     }
 
+    // The settings folder the program reads ($HOME/.config/tarnholme, HOME being the runtime's)
+    // lives in the browser's IndexedDB: read back before main() starts, and written back each time
+    // the program saves there.
+    const kSettingsDir = '/home/web_user/.config/tarnholme';
+    function keepSettings() {
+        const fs = Module.FS;
+        fs.mkdirTree(kSettingsDir);
+        fs.mount(fs.filesystems.IDBFS, {}, kSettingsDir);
+        Module.addRunDependency('settings');
+        fs.syncfs(true, (error) => {
+            if (error) say('tarnholme: the settings kept in this browser cannot be read (' + error + ')');
+            Module.removeRunDependency('settings');
+        });
+        let saving = false, again = false;
+        const save = () => {
+            if (saving) {
+                again = true;
+                return;
+            }
+            saving = true;
+            fs.syncfs(false, (error) => {
+                saving = false;
+                if (error) say('tarnholme: the settings cannot be kept in this browser (' + error + ')');
+                else ++tarn.settingsSaved;
+                if (again) {
+                    again = false;
+                    save();
+                }
+            });
+        };
+        // The program writes its settings as a new file renamed over the old one: the rename is
+        // when the folder holds something new to keep.
+        const rename = fs.rename;
+        fs.rename = function (from, to) {
+            const result = rename.apply(this, arguments);
+            if (typeof to === 'string' && to.startsWith(kSettingsDir + '/')) save();
+            return result;
+        };
+    }
+
     function loadScript(src) {
         return new Promise((resolve, reject) => {
             const script = document.createElement('script');
             script.src = src;
-            script.onload = resolve;
+            script.onload = () => {
+                script.remove();
+                resolve();
+            };
             script.onerror = () => reject(new Error('cannot load ' + src));
             document.body.appendChild(script);
         });
     }
 
-    async function start() {
-        tarn.times.click = performance.now();
-        startButton.disabled = true;
-        startButton.style.display = 'none';
-        status.textContent = 'Loading…';
-        if (!window.crossOriginIsolated) {
-            status.textContent = 'This page needs to be served with cross-origin isolation (scripts/web.sh --serve).';
-            return;
-        }
-        await startAudio();
+    function playingText(args) {
+        if (args.includes('--headless')) return 'Virtual time: as fast as the machine goes, without sound; frame hashes in tarn.hashes';
+        if (args.includes('--demo')) return 'The demo: a recorded match. Escape ends it.';
+        if (args.includes('--menu')) return 'Arrows and Enter choose, Escape goes back.';
+        if (touchScreen) return 'Fighter 1 is yours: the d-pad walks, jumps and crouches, A and B attack.';
+        return 'Fight! Escape leaves the match.';
+    }
+
+    // One run of the program with `args`; Play again and Back to the title start another in the
+    // same page (the browser has had its click for the sound).
+    async function runProgram(args) {
+        ++tarn.runs;
+        tarn.exitCode = null;
+        tarn.framesShown = 0;
+        ready = false;
+        image = null;
+        againButton.hidden = titleButton.hidden = true;
+        showStatus('Loading…');
         window.Module = {
-            arguments: tarn.args,
+            arguments: args,
             print,
             printErr: print,
+            preRun: [keepSettings],
             // The program asks this on its start: 0 means no sound device.
             tarnAudioRate: () => (audio ? audio.sampleRate : 0),
             tarnAudioRing: connectRing,
             // The frames the program keeps ahead of the audio thread, 0 for its default.
-            tarnAudioFrames: () => Number(new URLSearchParams(location.search).get('audiobuffer')) || 0,
+            tarnAudioFrames: () => Number(query.get('audiobuffer')) || 0,
             onRuntimeInitialized() {
                 sizePtr = Module._malloc(8);
                 tarn.times.ready = performance.now();
                 ready = true;
                 tarn.running = true;
-                status.textContent = tarn.args.includes('--headless')
-                    ? 'Virtual time: as fast as the machine goes, without sound; frame hashes in tarn.hashes'
-                    : tarn.args.includes('--demo') ? 'Demo' : 'Playing';
+                showStatus(playingText(args));
             },
             onExit(code) {
                 tarn.times.exit = performance.now();
                 tarn.exitCode = code;
                 tarn.running = false;
-                status.textContent = 'The game has ended (exit code ' + code + '). Reload the page to play again.';
+                afterTheProgram(code);
             },
             onAbort(what) {
                 tarn.running = false;
-                status.textContent = 'The program stopped: ' + what;
+                afterTheProgram(null, what);
             },
         };
-        screen.focus();
+        // The runtime's script runs again in the same window for another program; its globals are
+        // `var`s that keep their values, and one left true ("the program has been run") would keep
+        // the new program from starting.
+        window.calledRun = undefined;
         try {
             await loadScript('tarnholme-data.js');
             await loadScript('tarnholme.js');
         } catch (error) {
-            status.textContent = String(error);
+            showStatus('The game could not be loaded (' + error.message + '); check the connection and reload the page.', true);
         }
     }
 
+    function afterTheProgram(code, abortReason) {
+        if (code === 0) showStatus(tarn.args.includes('--menu') ? 'You left the game.' : 'The match is over.');
+        else showStatus(`The game stopped: ${abortReason || 'exit code ' + code} (open the page with ?log for its messages).`, true);
+        againButton.hidden = false;
+        titleButton.hidden = touchScreen;
+        againButton.focus();
+    }
+
+    async function start() {
+        tarn.times.click = performance.now();
+        startButton.hidden = true;
+        if (!window.crossOriginIsolated) {
+            showStatus('This page needs to be served with cross-origin isolation (scripts/web.sh --serve).', true);
+            return;
+        }
+        await startAudio();
+        screen.focus();
+        await runProgram(tarn.args);
+    }
+
+    if (tarn.queryProblem) {
+        showStatus(tarn.queryProblem, true);
+        startButton.disabled = true;
+    }
+    // Installed, or opened once before, the page plays without a network: the service worker
+    // keeps this build's files (tarnholme-offline.js).
+    if ('serviceWorker' in navigator)
+        navigator.serviceWorker.register('tarnholme-offline.js').catch((error) => say('tarnholme: playing online only (' + error.message + ')'));
+
     startButton.addEventListener('click', start);
+    againButton.addEventListener('click', () => runProgram(tarn.args));
+    titleButton.addEventListener('click', () => {
+        tarn.args = ['--data', '/data', '--menu'];
+        history.replaceState(null, '', location.pathname);
+        runProgram(tarn.args);
+    });
     requestAnimationFrame(animationFrame);
 })();
