@@ -52,8 +52,11 @@ std::unique_ptr<tarn::Platform> MakePlatform(
         platformOptions.pads[f] = tarn::PadCodesOf(settings.keys[f]);
     return tarn::MakeSdlPlatform(platformOptions);
 #elif TARN_WITH_WEB
-    (void)settings; // the page has its one size and the default keys
-    return tarn::MakeWebPlatform(tarn::PlatformOptions {});
+    // The page has its one size; its pads and touch controls play the fighters' keys.
+    tarn::PlatformOptions platformOptions;
+    for (int f = 0; f < 2; ++f)
+        platformOptions.pads[f] = tarn::PadCodesOf(settings.keys[f]);
+    return tarn::MakeWebPlatform(platformOptions);
 #else
     (void)settings;
     error = "this build has no screen backend; run with --headless";

@@ -78,19 +78,16 @@ uint8_t ScanCodeFromKeyCode(std::string_view code)
     return at != kPairs.end() && at->code == code ? at->scanCode : 0;
 }
 
-PadKeys PadScanCodes(int pad, uint32_t bits)
+PadKeys PadScanCodes(const PadCodes &codes, uint32_t bits)
 {
     PadKeys keys {};
-    if (pad != 0 && pad != 1)
-        return keys;
-    const bool one = pad == 0;
     const std::pair<uint32_t, uint8_t> map[] = {
-        { kPadUp, one ? kDikNumpad8 : kDikW },
-        { kPadLeft, one ? kDikNumpad4 : kDikA },
-        { kPadRight, one ? kDikNumpad6 : kDikD },
-        { kPadDown, one ? kDikNumpad2 : kDikS },
-        { kPadA, one ? kDikInsert : kDikTab },
-        { kPadB, one ? kDikDelete : kDikCapital },
+        { kPadUp, codes.up },
+        { kPadLeft, codes.left },
+        { kPadRight, codes.right },
+        { kPadDown, codes.down },
+        { kPadA, codes.a },
+        { kPadB, codes.b },
         { kPadStart, kDikEscape },
     };
     size_t n = 0;

@@ -1,6 +1,8 @@
 // web_keys.h -- browser keys and gamepads in the engine's scan codes
 #pragma once
 
+#include "platform/platform.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -23,11 +25,11 @@ enum PadBits : uint32_t {
     kPadStart = 64,
 };
 
-// The scan codes pad `pad` holds down for `bits` (0: fighter 1's keypad set, 1: fighter 2's
-// W/A/S/D set; other pads nothing), as the desktop maps them; at most seven, the rest 0.
+// The scan codes a pad playing as `codes` (its fighter's keys) holds down for `bits`, as the
+// desktop maps them, Start as Escape; at most seven, the rest 0.
 struct PadKeys {
     uint8_t codes[7];
 };
-PadKeys PadScanCodes(int pad, uint32_t bits);
+PadKeys PadScanCodes(const PadCodes &codes, uint32_t bits);
 
 } // namespace tarn

@@ -194,12 +194,32 @@ void WebKeyboard::SetPad(int pad, uint32_t bits)
         pads[static_cast<size_t>(pad)].store(bits);
 }
 
+void WebKeyboard::SetPadCodes(int pad, const PadCodes &codes)
+{
+    if (pad == 0 || pad == 1)
+        padCodes[static_cast<size_t>(pad)].store(PackPadCodes(codes));
+}
+
+uint64_t WebKeyboard::PackPadCodes(const PadCodes &codes)
+{
+    uint64_t packed = 0;
+    for (uint8_t code : { codes.b, codes.a, codes.down, codes.right, codes.left, codes.up })
+        packed = packed << 8 | code;
+    return packed;
+}
+
+PadCodes WebKeyboard::UnpackPadCodes(uint64_t packed)
+{
+    const auto byte = [packed](int at) { return static_cast<uint8_t>(packed >> (8 * at)); };
+    return { byte(0), byte(1), byte(2), byte(3), byte(4), byte(5) };
+}
+
 void WebKeyboard::ReadInto(KeyStates &states) const
 {
     for (size_t i = 0; i < states.size(); ++i)
         states[i] = keys[i].fetch_and(0x80) != 0 ? 0x80 : 0;
-    for (int pad = 0; pad < 2; ++pad)
-        for (uint8_t code : PadScanCodes(pad, pads[static_cast<size_t>(pad)].load()).codes)
+    for (size_t pad = 0; pad < 2; ++pad)
+        for (uint8_t code : PadScanCodes(UnpackPadCodes(padCodes[pad].load()), pads[pad].load()).codes)
             if (code != 0)
                 states[code] = 0x80;
 }
@@ -222,7 +242,13 @@ WebPlatform::~WebPlatform()
 
 bool WebPlatform::CreateWindow(const char *, const char *, std::string &) { return true; }
 
-std::unique_ptr<Platform> MakeWebPlatform(const PlatformOptions &) { return std::make_unique<WebPlatform>(); }
+std::unique_ptr<Platform> MakeWebPlatform(const PlatformOptions &options)
+{
+    auto platform = std::make_unique<WebPlatform>();
+    for (int pad = 0; pad < 2; ++pad)
+        platform->SetPadCodes(pad, options.pads[pad]);
+    return platform;
+}
 
 WebPlatform *CurrentWebPlatform() { return currentPlatform.load(); }
 

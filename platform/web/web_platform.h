@@ -87,11 +87,19 @@ public:
     void ReleaseKeys();
     // Page thread: the buttons pad `pad` holds now (PadBits).
     void SetPad(int pad, uint32_t bits);
+    // Any thread: the keys pad `pad` (and the touch controls, which play as pad 0) presses.
+    void SetPadCodes(int pad, const PadCodes &codes);
     void ReadInto(KeyStates &states) const;
 
 private:
     mutable std::array<std::atomic<uint8_t>, 256> keys {}; // bit 7 held, bit 0 pressed since the last read
     std::array<std::atomic<uint32_t>, 2> pads {};
+    // Each pad's six key codes packed in one word, so that a change is seen whole.
+    std::array<std::atomic<uint64_t>, 2> padCodes { PackPadCodes(PlatformOptions {}.pads[0]),
+        PackPadCodes(PlatformOptions {}.pads[1]) };
+
+    static uint64_t PackPadCodes(const PadCodes &codes);
+    static PadCodes UnpackPadCodes(uint64_t packed);
 };
 
 class WebSystem final : public System {
@@ -119,6 +127,7 @@ public:
     Presenter &GetPresenter() override { return presenter; }
     AudioDevice &Audio() override { return audio; }
     const char *Name() const override { return "web"; }
+    void SetPadCodes(int slot, const PadCodes &codes) override { keyboard.SetPadCodes(slot, codes); }
 
     WebWindow window;
     WebClock clock;

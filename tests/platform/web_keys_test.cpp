@@ -33,18 +33,21 @@ TEST(WebKeys, UnknownNamesHaveNoScanCode)
     EXPECT_EQ(ScanCodeFromKeyCode(std::string("KeyW\0", 5)), 0);
 }
 
-TEST(WebKeys, EachPadDrivesOneFightersKeys)
+TEST(WebKeys, EachPadDrivesItsFightersKeys)
 {
     const uint32_t all = kPadUp | kPadLeft | kPadRight | kPadDown | kPadA | kPadB | kPadStart;
-    const PadKeys one = PadScanCodes(0, all), two = PadScanCodes(1, all);
+    const PlatformOptions defaults;
+    const PadKeys one = PadScanCodes(defaults.pads[0], all), two = PadScanCodes(defaults.pads[1], all);
     EXPECT_EQ(std::to_array(one.codes),
         (std::array<uint8_t, 7> {
             kDikNumpad8, kDikNumpad4, kDikNumpad6, kDikNumpad2, kDikInsert, kDikDelete, kDikEscape }));
     EXPECT_EQ(std::to_array(two.codes),
         (std::array<uint8_t, 7> { kDikW, kDikA, kDikD, kDikS, kDikTab, kDikCapital, kDikEscape }));
-    EXPECT_EQ(std::to_array(PadScanCodes(0, kPadB).codes), (std::array<uint8_t, 7> { kDikDelete }));
-    EXPECT_EQ(std::to_array(PadScanCodes(0, 0).codes), (std::array<uint8_t, 7> {}));
-    EXPECT_EQ(std::to_array(PadScanCodes(2, all).codes), (std::array<uint8_t, 7> {}));
+    EXPECT_EQ(std::to_array(PadScanCodes(defaults.pads[0], kPadB).codes), (std::array<uint8_t, 7> { kDikDelete }));
+    EXPECT_EQ(std::to_array(PadScanCodes(defaults.pads[0], 0).codes), (std::array<uint8_t, 7> {}));
+    // A fighter whose keys were changed: its pad (and the touch controls) press the new ones.
+    const PadCodes arrows { 200, 203, 205, 208, 29, 42 };
+    EXPECT_EQ(std::to_array(PadScanCodes(arrows, kPadLeft | kPadA).codes), (std::array<uint8_t, 7> { 203, 29 }));
 }
 
 } // namespace
