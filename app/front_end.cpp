@@ -381,7 +381,7 @@ FrontEnd::Screen FrontEnd::Step(Screen screen, MenuKey key, bool &play)
         matchNumber = 0;
         return screen;
     case Screen::Options:
-        move(7);
+        move(windowOptions ? 7 : 5);
         return StepOptions(key, step);
     case Screen::Keys:
         move(kFighterActionCount + 1);
@@ -474,25 +474,27 @@ void FrontEnd::Draw(Screen screen)
 // volume); the screen switches on the main thread, which owns the window, as F11 does.
 FrontEnd::Screen FrontEnd::StepOptions(MenuKey key, int step)
 {
-    if (key == MenuKey::Back || (key == MenuKey::Choose && selected == 6))
+    // Without the screen's two lines, BACK follows the volumes.
+    const int32_t entry = !windowOptions && selected >= 4 ? selected + 2 : selected;
+    if (key == MenuKey::Back || (key == MenuKey::Choose && entry == 6))
         return Screen::Main;
-    if (key == MenuKey::Choose && selected < 2) {
-        keysFighter = selected;
+    if (key == MenuKey::Choose && entry < 2) {
+        keysFighter = entry;
         note.clear();
         return Screen::Keys;
     }
     if (step == 0)
         return Screen::Options;
-    if (selected == 2) {
+    if (entry == 2) {
         shell.musicVolume.store(std::clamp(shell.musicVolume.load() + step * kVolumeStepInMenu, 0, kMaxVolume));
-    } else if (selected == 3) {
+    } else if (entry == 3) {
         shell.effectsVolume = std::clamp(shell.effectsVolume + step * kVolumeStepInMenu, 0, kMaxVolume);
         game.effectsVolume = static_cast<int16_t>(shell.effectsVolume);
         PlaySoundEffect(game.sound, game.sfxBank.get(), kEffectAttack1, kCentrePan, game.effectsVolume);
-    } else if (selected == 4) {
+    } else if (entry == 4) {
         fullscreen = !fullscreen;
         platform.GetWindow().PostMessage({ Msg::KeyDown, kVkF11, 0 });
-    } else if (selected == 5) {
+    } else if (entry == 5) {
         // LARGEST, then 1 to 16 times 320 x 240.
         scale = (scale + step + kMaxScale + 1) % (kMaxScale + 1);
         platform.SetPictureScale(scale);
@@ -560,8 +562,10 @@ void FrontEnd::DrawOptions(Screen screen, MenuPanel &panel, const std::function<
         add("FIGHTER 2 KEYS");
         add(value("MUSIC", std::to_string(shell.musicVolume.load())));
         add(value("EFFECTS", std::to_string(shell.effectsVolume)));
-        add(value("SCREEN", fullscreen ? "FULL" : "WINDOW"));
-        add(value("SIZE", scale == 0 ? "LARGEST" : std::to_string(scale) + " X"));
+        if (windowOptions) {
+            add(value("SCREEN", fullscreen ? "FULL" : "WINDOW"));
+            add(value("SIZE", scale == 0 ? "LARGEST" : std::to_string(scale) + " X"));
+        }
         add("BACK");
         noteText = note.empty() ? "PAD 1: FIGHTER 1   PAD 2: FIGHTER 2" : note;
     } else {

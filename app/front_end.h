@@ -52,6 +52,9 @@ public:
     std::function<uint64_t()> framesShown;
     // Whether QUIT is offered and Escape on the title leaves (not in the browser).
     bool canQuit = true;
+    // Whether OPTIONS offers the screen's lines, full screen and size (not in the browser, whose
+    // page sizes the picture itself).
+    bool windowOptions = true;
     // Files of a match that were lost (a recording), one line each.
     std::vector<std::string> failures;
     // The options are saved here as soon as they change (nothing is saved when empty), over the

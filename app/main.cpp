@@ -168,6 +168,7 @@ int Run(int argc, char **argv)
         frontEnd->settings = settings;
 #if TARN_WITH_WEB
         frontEnd->canQuit = false; // a page is left by the browser
+        frontEnd->windowOptions = false;
 #endif
         shell.gameThreadBody = [&frontEnd](tarn::KeyInput &keyboard) { frontEnd->Run(keyboard); };
     } else {
