@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # lobby-server.sh -- starts, stops and reports the lobby's servers: Debian's nats-server (JetStream
 # and a WebSocket listener on) and the coturn relay, from the configuration files in lobby/.
-# Usage: scripts/lobby-server.sh start|stop|status [--dir D] [--listen ADDR] [--nats-port P]
+# Usage: scripts/lobby-server.sh start|stop|restart|status [--dir D] [--listen ADDR] [--nats-port P]
 #            [--ws-port P] [--turn-port P]
 #   --dir D        where the servers keep their state, logs and process ids
 #                  (default: ${TMPDIR:-/tmp}/tarn-lobby); stop removes it
@@ -131,6 +131,11 @@ status() {
 case $command in
 start) start ;;
 stop) stop ;;
+restart)
+    # What an earlier run left behind (a test run killed half-way) goes first.
+    stop
+    start
+    ;;
 status) status ;;
 *) usage ;;
 esac
