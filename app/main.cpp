@@ -2,6 +2,7 @@
 #include "app/exit_codes.h"
 #include "app/front_end.h"
 #include "app/headless_run.h"
+#include "app/lobby_match.h"
 #include "app/match_assembly.h"
 #include "app/options.h"
 #include "app/settings.h"
@@ -167,6 +168,10 @@ int Run(int argc, char **argv)
         if (!tarn::MatchFromOptions(options, demoRecorded, clockSeed, setup, error)) {
             std::fprintf(stderr, "tarnholme: %s (try 'tarnholme --help')\n", error.c_str());
             return tarn::kExitBadCommandLine;
+        }
+        if (int status = 0; !tarn::MeetThroughLobby(setup, settings.lobby, error, status)) {
+            std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
+            return status;
         }
         if (!match.ConnectOnline(setup, shell, dataDir, error)) {
             std::fprintf(stderr, "tarnholme: %s\n", error.c_str());

@@ -3,6 +3,7 @@
 
 #include "app/key_names.h"
 #include "app/options.h"
+#include "net/lobby/lobby_url.h"
 
 #include <cerrno>
 #include <charconv>
@@ -126,6 +127,13 @@ std::string ApplySetting(
         if (value != "menu" && value != "match")
             return "start takes 'menu' or 'match', not '" + std::string(value) + "'";
         settings.startMenu = value == "menu";
+        return "";
+    }
+    if (key == "lobby") {
+        std::string error;
+        if (!CheckLobbyUrl(value, error))
+            return "lobby: " + error;
+        settings.lobby = value;
         return "";
     }
     if (key == "scale") {

@@ -358,7 +358,9 @@ void LobbyClient::Close()
         kvStore_UpdateString(&revision, rooms, kQuickKey, FormatLobbyMessage(paired).c_str(), quickRevision);
         quickRevision = 0;
     }
-    if (rooms && !roomKey.empty())
+    // A room whose seat is taken stays, so that a third player is told it is full rather than
+    // that it never was; the bucket's time to live removes it.
+    if (rooms && !roomKey.empty() && !seatTaken)
         kvStore_Delete(rooms, roomKey.c_str());
     roomKey.clear();
     if (roomSubject)

@@ -63,7 +63,8 @@ public:
 
     LobbyFailure Failure() const { return failure; }
 
-    // Removes the room this side opened and frees a quick-match slot it holds; then disconnects.
+    // Removes the room this side opened (unless a joiner has its seat: then the room stays, full,
+    // until it expires) and frees a quick-match slot it holds; then disconnects.
     void Close();
 
 private:

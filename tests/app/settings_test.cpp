@@ -128,7 +128,9 @@ TEST(Settings, EverySettingIsRead)
     EXPECT_FALSE(settings.fullscreen);
     EXPECT_EQ(settings.scale, 2);
 
-    ParseSettings("scale = largest\nscreen = fullscreen\nstart = menu\n", settings, problems);
+    ParseSettings("scale = largest\nscreen = fullscreen\nstart = menu\nlobby = nats://lobby.example.org:4222\n",
+        settings, problems);
+    EXPECT_EQ(settings.lobby, "nats://lobby.example.org:4222");
     EXPECT_EQ(settings.scale, 0);
     EXPECT_TRUE(settings.fullscreen);
     EXPECT_TRUE(settings.startMenu);
@@ -156,6 +158,7 @@ TEST(Settings, ABadLineIsNamedWithItsNumberAndLeavesItsDefault)
         { "scale = 0", "scale takes 'largest' or a whole number from 1 to 16, not '0'" },
         { "scale = 17", "scale takes 'largest'" },
         { "scale = 2.5", "scale takes 'largest'" },
+        { "lobby = lobby.example.org:4222", "lobby: a lobby is given as nats://HOST:PORT" },
         { "fullscreen", "not a 'setting = value' line" },
     };
     for (const Case &c : cases) {
