@@ -4,6 +4,7 @@
 #include "net/lobby/lobby_client.h"
 
 #include <gtest/gtest.h>
+#include <nats/nats.h>
 
 #include <cstdlib>
 #include <map>
@@ -149,6 +150,38 @@ TEST_F(LobbyClientTest, QuickMatchPairsEveryPlayerExactlyOnce)
     for (int host : hosts)
         EXPECT_EQ(timesNamed[host], 1) << "host " << host;
     EXPECT_EQ(timesNamed.size(), hosts.size());
+}
+
+TEST_F(LobbyClientTest, PlayersReachTheLobbyAndNothingElseOfTheServer)
+{
+    // A player's connection, as any program could make it: what the server refuses comes back as
+    // an error on the connection (publishing) or a refused call (JetStream).
+    natsConnection *connection = nullptr;
+    ASSERT_EQ(natsConnection_ConnectTo(&connection, lobby.c_str()), NATS_OK);
+    natsMsg *reply = nullptr;
+    EXPECT_NE(natsConnection_RequestString(&reply, connection, "$JS.API.STREAM.NAMES", "", 1000), NATS_OK)
+        << "the account's other streams";
+    natsMsg_Destroy(reply);
+    jsCtx *js = nullptr;
+    jsOptions options;
+    jsOptions_Init(&options);
+    options.Wait = 1000;
+    ASSERT_EQ(natsConnection_JetStream(&js, connection, &options), NATS_OK);
+    kvConfig config;
+    kvConfig_Init(&config);
+    config.Bucket = "other";
+    kvStore *other = nullptr;
+    EXPECT_NE(js_CreateKeyValue(&other, js, &config), NATS_OK) << "a bucket of one's own";
+    kvStore_Destroy(other);
+    natsSubscription *everything = nullptr;
+    EXPECT_EQ(natsConnection_SubscribeSync(&everything, connection, ">"), NATS_OK);
+    // The refusal arrives before the answer to the flush, on the same connection.
+    EXPECT_EQ(natsConnection_FlushTimeout(connection, 1000), NATS_OK);
+    const char *why = nullptr;
+    EXPECT_EQ(natsConnection_GetLastError(connection, &why), NATS_NOT_PERMITTED) << "listening to every subject";
+    natsSubscription_Destroy(everything);
+    jsCtx_Destroy(js);
+    natsConnection_Destroy(connection);
 }
 
 } // namespace
