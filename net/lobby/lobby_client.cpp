@@ -21,6 +21,8 @@ constexpr int64_t kKeepAliveMs = kLobbyEntryTtlMs / 3;
 // How many times quick match goes round when other players win the slot or a waiting player has
 // gone; each round is a few calls, so the whole is bounded by the lobby's own timeouts.
 constexpr int kQuickRounds = 16;
+// A list of rooms reads at most this many entries, whatever the bucket holds.
+constexpr size_t kListedEntriesMax = 4096;
 
 using Clock = std::chrono::steady_clock;
 
@@ -336,6 +338,39 @@ bool LobbyClient::QuickMatch(uint64_t random, bool &hosting, std::string &host, 
         quickRevision = 0;
     }
     return Fail(LobbyFailure::Unreachable, "the lobby is too busy to pair players; try again", error);
+}
+
+bool LobbyClient::ListPublicRooms(size_t limit, std::vector<std::string> &publicParts, std::string &error)
+{
+    publicParts.clear();
+    kvWatchOptions options;
+    kvWatchOptions_Init(&options);
+    options.IgnoreDeletes = true;
+    options.Timeout = kLobbyConnectMs;
+    kvWatcher *watcher = nullptr;
+    natsStatus status = kvStore_Watch(&watcher, rooms, "room.*", &options);
+    if (status != NATS_OK)
+        return LobbyError(status, "listing the rooms", error);
+    // The watcher hands over each room's latest entry, then an empty one once it has them all.
+    for (size_t read = 0; read < kListedEntriesMax && publicParts.size() < limit; ++read) {
+        kvEntry *raw = nullptr;
+        status = kvWatcher_Next(&raw, watcher, kLobbyConnectMs);
+        Entry entry(raw);
+        if (status != NATS_OK || !raw)
+            break;
+        const std::string key = kvEntry_Key(raw);
+        LobbyMessage message;
+        std::string ignored;
+        if (key.size() > 5 && IsRoomPublicPart(std::string_view(key).substr(5))
+            && ParseLobbyMessage(
+                kvEntry_Value(raw), static_cast<size_t>(std::max(kvEntry_ValueLen(raw), 0)), message, ignored)
+            && message.kind == LobbyMessageKind::RoomOpen && message.isPublic)
+            publicParts.push_back(key.substr(5));
+    }
+    kvWatcher_Destroy(watcher);
+    if (status != NATS_OK)
+        return LobbyError(status, "listing the rooms", error);
+    return true;
 }
 
 std::string LobbyClient::LocalAddress() const

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 typedef struct __natsConnection natsConnection;
 typedef struct __jsCtx jsCtx;
@@ -56,6 +57,11 @@ public:
     // and waits in the slot. `hosting` says which; a joiner also gets the host's address. Each
     // waiting player is taken by one other player only (compare-and-set on the slot).
     bool QuickMatch(uint64_t random, bool &hosting, std::string &host, uint16_t &port, std::string &error);
+
+    // The public rooms waiting for a joiner now (their public parts; a room whose entry is not the
+    // game's is left out), at most `limit` of them: what a list of rooms to join shows. Private
+    // rooms and rooms whose seat is taken are never listed.
+    bool ListPublicRooms(size_t limit, std::vector<std::string> &publicParts, std::string &error);
 
     // The address this machine reaches the lobby from: what a host tells its joiner until a
     // transport that finds its own way through routers replaces the lobby's address exchange.

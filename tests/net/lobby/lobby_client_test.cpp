@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nats/nats.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -101,6 +102,34 @@ TEST_F(LobbyClientTest, AClosedRoomsCodeIsUnknown)
     EXPECT_NE(error.find("unknown or has expired"), std::string::npos) << error;
 }
 
+TEST_F(LobbyClientTest, OnlyOpenPublicRoomsAreListed)
+{
+    LobbyClient open, hidden, full, reader;
+    RoomCode openCode, hiddenCode, fullCode;
+    std::string error, address;
+    uint16_t port = 0;
+    for (LobbyClient *client : { &open, &hidden, &full, &reader })
+        Connect(*client);
+    ASSERT_TRUE(open.OpenRoom(true, 0x11157ed, openCode, error)) << error;
+    ASSERT_TRUE(hidden.OpenRoom(false, 0x41dde4, hiddenCode, error)) << error;
+    ASSERT_TRUE(full.OpenRoom(true, 0xf011, fullCode, error)) << error;
+    std::thread answering([&] { full.WaitForJoiner("127.0.0.1", 1, 20000, error); });
+    LobbyClient joiner;
+    Connect(joiner);
+    EXPECT_TRUE(joiner.JoinRoom(fullCode.publicPart, address, port, error)) << error;
+    answering.join();
+
+    std::vector<std::string> listed;
+    ASSERT_TRUE(reader.ListPublicRooms(1000, listed, error)) << error;
+    auto has
+        = [&listed](const std::string &room) { return std::find(listed.begin(), listed.end(), room) != listed.end(); };
+    EXPECT_TRUE(has(openCode.publicPart));
+    EXPECT_FALSE(has(hiddenCode.publicPart)) << "a private room";
+    EXPECT_FALSE(has(fullCode.publicPart)) << "a room whose seat is taken";
+    for (const std::string &room : listed)
+        EXPECT_EQ(room.find(openCode.secretPart), std::string::npos) << "no secret is ever listed";
+}
+
 TEST_F(LobbyClientTest, NoServerIsUnreachable)
 {
     LobbyClient client;
@@ -159,8 +188,8 @@ TEST_F(LobbyClientTest, PlayersReachTheLobbyAndNothingElseOfTheServer)
     natsConnection *connection = nullptr;
     ASSERT_EQ(natsConnection_ConnectTo(&connection, lobby.c_str()), NATS_OK);
     natsMsg *reply = nullptr;
-    EXPECT_NE(natsConnection_RequestString(&reply, connection, "$JS.API.STREAM.NAMES", "", 1000), NATS_OK)
-        << "the account's other streams";
+    EXPECT_NE(natsConnection_RequestString(&reply, connection, "$JS.API.STREAM.LIST", "", 1000), NATS_OK)
+        << "the streams' configurations";
     natsMsg_Destroy(reply);
     jsCtx *js = nullptr;
     jsOptions options;
