@@ -16,8 +16,9 @@ typedef struct __natsSubscription natsSubscription;
 
 namespace tarn {
 
-// How long the lobby may take to answer a connection or a call before it counts as unreachable.
-inline constexpr int64_t kLobbyConnectMs = 5000;
+// How long the lobby may take to answer a connection or a call before it counts as unreachable:
+// with the program's start-up, a lobby that never answers is reported within 5 s.
+inline constexpr int64_t kLobbyConnectMs = 4000;
 
 // Why the last call that returned false did, so that the program can end with a status that says so.
 enum class LobbyFailure : uint8_t {

@@ -3,8 +3,9 @@
 # and play a match over the direct connection: once by room code, with a third player told the
 # room is full while they play, and once by quick match. Both sides must end in the same state.
 # Then the failures, each one line and exit status 3: an unknown code, and a lobby that is not
-# there (refused at once, well inside the 5 s the lobby is given).
-# Usage: lobby_match.sh GAME SCRIPTS_DIR LOBBY_URL BASE_PORT (BASE_PORT .. +2: UDP for the games)
+# there (refused at once), and one that never answers (given up on within 5 s).
+# Usage: lobby_match.sh GAME SCRIPTS_DIR LOBBY_URL BASE_PORT (BASE_PORT .. +2: UDP for the games, +3:
+# TCP for a lobby that never answers)
 set -eu
 game=$1
 scripts=$2
@@ -101,6 +102,24 @@ refused() {
 }
 refused "an unknown code" "unknown or has expired" --lobby "$lobby" --room 2345-678
 refused "no lobby" "unreachable" --lobby nats://127.0.0.1:4398 --room 2345-678
+# A lobby that takes the connection and never says a word (a server that is no NATS server, or
+# one that has hung) is given up on within the 5 s too (6 s here is the bound, not the aim).
+python3 -c '
+import socket, sys, time
+listener = socket.create_server(("127.0.0.1", int(sys.argv[1])))
+listener.settimeout(0.5)
+print("listening", flush=True)
+held, start = [], time.time()
+while time.time() - start < 30:
+    try:
+        held.append(listener.accept()[0])
+    except socket.timeout:
+        pass
+' $((port + 3)) >"$work/silent" &
+silent_pid=$!
+pids="$pids $silent_pid"
+wait_for "$work/silent" listening && refused "a silent lobby" "unreachable" --lobby "nats://127.0.0.1:$((port + 3))" --quick-match
+kill "$silent_pid" 2>/dev/null || true
 
 [ "$status" -eq 0 ] && echo "lobby matches agree"
 exit $status
