@@ -15,6 +15,7 @@ bool CheckMatchOptions(const Options &options, std::string &error)
         // The lobby tells the joiner where the host is; --host may still say where to listen.
         { options.ThroughLobby() && !options.join.empty(),
             "--join connects directly: it cannot be given with --create-room, --room or --quick-match" },
+        { options.host && !options.room.empty(), "--room joins a room: --host cannot be given with it" },
         { !options.lobby.empty() && !options.ThroughLobby(), "--lobby needs --create-room, --room or --quick-match" },
         { options.Online() && (!options.replayFile.empty() || options.demo),
             "online play cannot replay a recording or the demo" },

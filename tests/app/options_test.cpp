@@ -105,6 +105,7 @@ TEST(Options, RefusedCommandLinesSayWhy)
         { { "--create-room", "--quick-match" }, "only one of --create-room, --room and --quick-match can be given" },
         { { "--join", "h", "--room", "K7QF-2MX" },
             "--join connects directly: it cannot be given with --create-room, --room or --quick-match" },
+        { { "--host", "--room", "K7QF-2MX" }, "--room joins a room: --host cannot be given with it" },
         { { "--quick-match", "--cpu", "2" },
             "the computer cannot play online: --cpu cannot be given with --host or --join" },
     };
