@@ -2,7 +2,8 @@
 # Two headless games meet through the lobby (the NATS server that scripts/lobby-server.sh started)
 # and play a match over the direct connection: once by room code, with a third player told the
 # room is full while they play, and once by quick match. Both sides must end in the same state.
-# Then the failures, each one line and exit status 3: an unknown code, and a lobby that is not
+# Then the failures, each one line and exit status 3: an unknown code, a host that died without
+# closing its room, and a lobby that is not
 # there (refused at once), and one that never answers (given up on within 5 s).
 # Usage: lobby_match.sh GAME SCRIPTS_DIR LOBBY_URL BASE_PORT (BASE_PORT .. +2: UDP for the games, +3:
 # TCP for a lobby that never answers)
@@ -101,6 +102,17 @@ refused() {
     fi
 }
 refused "an unknown code" "unknown or has expired" --lobby "$lobby" --room 2345-678
+# A host that died without closing its room (killed outright): the entry still says open, but
+# nobody answers the joiner.
+"$game" --headless --lobby "$lobby" --create-room --host "127.0.0.1:$port" >"$work/gone" 2>&1 &
+gone_pid=$!
+pids="$pids $gone_pid"
+if wait_for "$work/gone" "room .* is open"; then
+    kill -9 "$gone_pid"
+    wait "$gone_pid" 2>/dev/null || true
+    refused "a host gone" "did not answer: it has left" --lobby "$lobby" \
+        --room "$(sed -n 's/.*room \([A-Z0-9-]*\) is open.*/\1/p' "$work/gone")"
+fi
 refused "no lobby" "unreachable" --lobby nats://127.0.0.1:4398 --room 2345-678
 # A lobby that takes the connection and never says a word (a server that is no NATS server, or
 # one that has hung) is given up on within the 5 s too (6 s here is the bound, not the aim).
