@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace tarn {
 
@@ -18,9 +19,10 @@ namespace {
 // The host rewrites its entries this often, well inside the bucket's time to live, so that a
 // missed rewrite or two does not lose the room.
 constexpr int64_t kKeepAliveMs = kLobbyEntryTtlMs / 3;
-// How many times quick match goes round when other players win the slot or a waiting player has
-// gone; each round is a few calls, so the whole is bounded by the lobby's own timeouts.
-constexpr int kQuickRounds = 16;
+// How long quick match keeps trying when other players win the slot or a waiting player has gone.
+constexpr int64_t kQuickPatienceMs = 15000;
+// The longest pause before trying again after losing the slot to another player.
+constexpr int64_t kQuickBackOffMaxMs = 100;
 // A list of rooms reads at most this many entries, whatever the bucket holds.
 constexpr size_t kListedEntriesMax = 4096;
 
@@ -293,7 +295,16 @@ bool LobbyClient::JoinRoom(const std::string &publicPart, std::string &host, uin
 
 bool LobbyClient::QuickMatch(uint64_t random, bool &hosting, std::string &host, uint16_t &port, std::string &error)
 {
-    for (int round = 0; round < kQuickRounds; ++round) {
+    const Clock::time_point giveUp = Clock::now() + std::chrono::milliseconds(kQuickPatienceMs);
+    uint64_t jitter = random;
+    for (int round = 0; MsUntil(giveUp) > 0; ++round) {
+        if (round > 0) {
+            // Players who lost a race for the slot come back at scattered moments, over a longer
+            // spread each time, rather than all together into the same race again.
+            jitter = jitter * 6364136223846793005ull + 1442695040888963407ull;
+            const int64_t spread = std::min<int64_t>(int64_t(2) << std::min(round, 6), kQuickBackOffMaxMs);
+            std::this_thread::sleep_for(std::chrono::milliseconds((jitter >> 33) % static_cast<uint64_t>(spread + 1)));
+        }
         Entry slot;
         LobbyMessage message;
         bool readable = false;
