@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <thread>
 
 namespace tarn {
@@ -23,6 +24,9 @@ constexpr int64_t kKeepAliveMs = kLobbyEntryTtlMs / 3;
 constexpr int64_t kQuickPatienceMs = 15000;
 // The longest pause before trying again after losing the slot to another player.
 constexpr int64_t kQuickBackOffMaxMs = 100;
+// How often, and how far apart, a joiner asks again when nobody listens on the room's subject yet.
+constexpr int kNoListenerRetries = 10;
+constexpr int64_t kNoListenerPauseMs = 100;
 // A list of rooms reads at most this many entries, whatever the bucket holds.
 constexpr size_t kListedEntriesMax = 4096;
 
@@ -54,6 +58,39 @@ natsStatus GetEntry(kvStore *rooms, const std::string &key, Entry &entry, LobbyM
     readable = ParseLobbyMessage(
         kvEntry_Value(raw), static_cast<size_t>(std::max(kvEntry_ValueLen(raw), 0)), message, ignored);
     return NATS_OK;
+}
+
+// The room bucket's stream, made as a key-value bucket is (one entry per key, entries that expire)
+// but read through its leader only: a copy on another server of a cluster may lag, and a joiner
+// who read there could miss the room a quick-match partner opened a moment before.
+natsStatus CreateRoomBucket(jsCtx *jetStream)
+{
+    const std::string stream = std::string("KV_") + kLobbyBucket;
+    const std::string subject = std::string("$KV.") + kLobbyBucket + ".>";
+    const char *subjects[] = { subject.c_str() };
+    jsStreamConfig config;
+    jsStreamConfig_Init(&config);
+    config.Name = stream.c_str();
+    config.Subjects = subjects;
+    config.SubjectsLen = 1;
+    config.MaxMsgsPerSubject = 1;
+    config.MaxAge = kLobbyEntryTtlMs * 1000000; // the client takes nanoseconds
+    config.Duplicates = config.MaxAge;
+    config.MaxMsgSize = static_cast<int32_t>(kLobbyMessageMax);
+    config.Storage = js_FileStorage;
+    config.Discard = js_DiscardNew;
+    config.AllowRollup = true;
+    config.DenyDelete = true;
+    config.AllowDirect = false;
+    // One copy, on one server of a cluster (every server reaches it). Debian's nats-server 2.9
+    // does not hold a three-copy stream to the revision a write expects: with players asking at
+    // once, two rewrites of the quick-match slot from the same revision both went through
+    // (scripts/lobby-scale.sh found it), which would give one waiting player to two others.
+    config.Replicas = 1;
+    jsStreamInfo *info = nullptr;
+    const natsStatus status = js_AddStream(&info, jetStream, &config, nullptr, nullptr);
+    jsStreamInfo_Destroy(info);
+    return status;
 }
 
 int64_t MsUntil(Clock::time_point when)
@@ -103,6 +140,11 @@ bool LobbyClient::Connect(const std::string &url, std::string &error)
         return Fail(
             LobbyFailure::Unreachable, "the lobby at " + url + " is unreachable: " + natsStatus_GetText(status), error);
 
+    std::random_device device;
+    claimToken.clear();
+    for (size_t i = 0; i < kClaimTokenLength; ++i)
+        claimToken += kRoomAlphabet[device() % kRoomAlphabet.size()];
+
     jsOptions js;
     jsOptions_Init(&js);
     js.Wait = kLobbyConnectMs;
@@ -111,14 +153,10 @@ bool LobbyClient::Connect(const std::string &url, std::string &error)
         status = js_KeyValue(&rooms, jetStream, kLobbyBucket);
     if (status == NATS_NOT_FOUND) {
         // The first player on a fresh server makes the bucket (the server lets players make this
-        // one stream and no other).
-        kvConfig config;
-        kvConfig_Init(&config);
-        config.Bucket = kLobbyBucket;
-        config.History = 1;
-        config.TTL = kLobbyEntryTtlMs * 1000000; // the client takes nanoseconds
-        config.MaxValueSize = static_cast<int32_t>(kLobbyMessageMax);
-        status = js_CreateKeyValue(&rooms, jetStream, &config);
+        // one stream and no other), then opens it.
+        status = CreateRoomBucket(jetStream);
+        if (status == NATS_OK)
+            status = js_KeyValue(&rooms, jetStream, kLobbyBucket);
     }
     if (status != NATS_OK)
         return LobbyError(status, "opening the room bucket", error);
@@ -159,6 +197,23 @@ bool LobbyClient::OpenRoom(bool isPublic, uint64_t random, RoomCode &code, std::
     return Fail(LobbyFailure::Refused, "the lobby had no free room code", error);
 }
 
+int LobbyClient::Rewrite(const std::string &key, const std::string &line, uint64_t &revision)
+{
+    const natsStatus status = kvStore_UpdateString(&revision, rooms, key.c_str(), line.c_str(), revision);
+    if (status == NATS_OK || status == NATS_NOT_FOUND)
+        return status;
+    kvEntry *raw = nullptr;
+    if (kvStore_Get(&raw, rooms, key.c_str()) != NATS_OK)
+        return status;
+    Entry now(raw);
+    const std::string_view value(
+        static_cast<const char *>(kvEntry_Value(raw)), static_cast<size_t>(std::max(kvEntry_ValueLen(raw), 0)));
+    if (value != line)
+        return status;
+    revision = kvEntry_Revision(raw);
+    return NATS_OK;
+}
+
 bool LobbyClient::SeatTaken()
 {
     Entry entry;
@@ -175,14 +230,12 @@ bool LobbyClient::KeepAlive(std::string &error)
         LobbyMessage wait;
         wait.kind = LobbyMessageKind::QuickWait;
         wait.room = roomKey.substr(5);
-        if (kvStore_UpdateString(&quickRevision, rooms, kQuickKey, FormatLobbyMessage(wait).c_str(), quickRevision)
-            != NATS_OK)
+        if (Rewrite(kQuickKey, FormatLobbyMessage(wait), quickRevision) != NATS_OK)
             quickRevision = 0;
     }
     if (seatTaken)
         return true;
-    const natsStatus status
-        = kvStore_UpdateString(&roomRevision, rooms, roomKey.c_str(), roomLine.c_str(), roomRevision);
+    const int status = Rewrite(roomKey, roomLine, roomRevision);
     if (status == NATS_OK)
         return true;
     // The entry changed under the host: a joiner took the seat (and asks next), or the lobby lost it.
@@ -257,9 +310,9 @@ bool LobbyClient::JoinRoom(const std::string &publicPart, std::string &host, uin
     // second finds the revision moved on.
     LobbyMessage taken;
     taken.kind = LobbyMessageKind::RoomTaken;
-    uint64_t revision = 0;
-    status = kvStore_UpdateString(
-        &revision, rooms, key.c_str(), FormatLobbyMessage(taken).c_str(), kvEntry_Revision(entry.get()));
+    taken.token = claimToken;
+    uint64_t revision = kvEntry_Revision(entry.get());
+    status = static_cast<natsStatus>(Rewrite(key, FormatLobbyMessage(taken), revision));
     if (status != NATS_OK) {
         Entry now;
         LobbyMessage current;
@@ -275,8 +328,16 @@ bool LobbyClient::JoinRoom(const std::string &publicPart, std::string &host, uin
     request.kind = LobbyMessageKind::JoinRequest;
     const std::string line = FormatLobbyMessage(request);
     natsMsg *raw = nullptr;
-    status = natsConnection_RequestString(
-        &raw, connection, RoomSubject(publicPart).c_str(), line.c_str(), kLobbyConnectMs);
+    // In a cluster, the host's listening reaches the other servers a moment after it opened the
+    // room, so "nobody listens" right after the seat was taken is asked again a few times.
+    for (int attempt = 0; attempt < kNoListenerRetries; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kNoListenerPauseMs));
+        status = natsConnection_RequestString(
+            &raw, connection, RoomSubject(publicPart).c_str(), line.c_str(), kLobbyConnectMs);
+        if (status != NATS_NO_RESPONDERS)
+            break;
+    }
     Msg reply(raw);
     if (status == NATS_NO_RESPONDERS || status == NATS_TIMEOUT)
         return Fail(LobbyFailure::HostLeft, "the host of room " + publicPart + " did not answer: it has left", error);
@@ -316,10 +377,9 @@ bool LobbyClient::QuickMatch(uint64_t random, bool &hosting, std::string &host, 
             // Whoever moves the slot from this revision to "paired" has the waiting player.
             LobbyMessage paired;
             paired.kind = LobbyMessageKind::QuickPaired;
-            uint64_t revision = 0;
-            if (kvStore_UpdateString(
-                    &revision, rooms, kQuickKey, FormatLobbyMessage(paired).c_str(), kvEntry_Revision(slot.get()))
-                != NATS_OK)
+            paired.token = claimToken;
+            uint64_t revision = kvEntry_Revision(slot.get());
+            if (Rewrite(kQuickKey, FormatLobbyMessage(paired), revision) != NATS_OK)
                 continue;
             if (JoinRoom(message.room, host, port, error)) {
                 hosting = false;
@@ -400,6 +460,7 @@ void LobbyClient::Close()
     if (rooms && quickRevision != 0) {
         LobbyMessage paired;
         paired.kind = LobbyMessageKind::QuickPaired;
+        paired.token = claimToken;
         uint64_t revision = 0;
         kvStore_UpdateString(&revision, rooms, kQuickKey, FormatLobbyMessage(paired).c_str(), quickRevision);
         quickRevision = 0;

@@ -81,6 +81,11 @@ private:
     // the bucket's time to live while the host waits.
     bool KeepAlive(std::string &error);
     bool SeatTaken();
+    // Rewrites `key` with `line` if it is still at `revision`, which becomes the new one. A write
+    // whose answer came too late (a busy cluster) may still have been made: reading the entry again
+    // tells, since every line this client writes is its own (its room, its claim token). NATS_OK
+    // when the entry now holds `line`.
+    int Rewrite(const std::string &key, const std::string &line, uint64_t &revision);
 
     natsConnection *connection = nullptr;
     jsCtx *jetStream = nullptr;
@@ -91,6 +96,7 @@ private:
     uint64_t roomRevision = 0;
     uint64_t quickRevision = 0; // the quick-match slot's revision while this side waits in it
     bool seatTaken = false;
+    std::string claimToken; // this client's letters in the entries it claims
     LobbyFailure failure = LobbyFailure::None;
 };
 

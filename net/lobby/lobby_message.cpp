@@ -42,6 +42,16 @@ bool IsHostName(std::string_view host)
     return true;
 }
 
+bool IsClaimToken(std::string_view token)
+{
+    if (token.size() != kClaimTokenLength)
+        return false;
+    for (const char c : token)
+        if (kRoomAlphabet.find(c) == std::string_view::npos)
+            return false;
+    return true;
+}
+
 bool ParsePort(std::string_view text, uint16_t &port)
 {
     unsigned value = 0;
@@ -67,11 +77,11 @@ std::string FormatLobbyMessage(const LobbyMessage &message)
     case LobbyMessageKind::RoomOpen:
         return "tarn-room " + version + " open " + (message.isPublic ? "public" : "private");
     case LobbyMessageKind::RoomTaken:
-        return "tarn-room " + version + " taken";
+        return "tarn-room " + version + " taken " + message.token;
     case LobbyMessageKind::QuickWait:
         return "tarn-quick " + version + " wait " + message.room;
     case LobbyMessageKind::QuickPaired:
-        return "tarn-quick " + version + " paired";
+        return "tarn-quick " + version + " paired " + message.token;
     case LobbyMessageKind::JoinRequest:
         return "tarn-join " + version;
     case LobbyMessageKind::HostAddress:
@@ -102,8 +112,9 @@ bool ParseLobbyMessage(const void *data, size_t size, LobbyMessage &message, std
         message.isPublic = words[3] == "public";
         return true;
     }
-    if (head == "tarn-room" && words.size() == 3 && words[2] == "taken") {
+    if (head == "tarn-room" && words.size() == 4 && words[2] == "taken" && IsClaimToken(words[3])) {
         message.kind = LobbyMessageKind::RoomTaken;
+        message.token = words[3];
         return true;
     }
     if (head == "tarn-quick" && words.size() == 4 && words[2] == "wait" && IsRoomPublicPart(words[3])) {
@@ -111,8 +122,9 @@ bool ParseLobbyMessage(const void *data, size_t size, LobbyMessage &message, std
         message.room = words[3];
         return true;
     }
-    if (head == "tarn-quick" && words.size() == 3 && words[2] == "paired") {
+    if (head == "tarn-quick" && words.size() == 4 && words[2] == "paired" && IsClaimToken(words[3])) {
         message.kind = LobbyMessageKind::QuickPaired;
+        message.token = words[3];
         return true;
     }
     if (head == "tarn-join" && words.size() == 2) {

@@ -19,12 +19,13 @@ inline constexpr const char *kLobbyBucket = "tarn_rooms";
 inline constexpr const char *kQuickKey = "quick";
 inline constexpr int64_t kLobbyEntryTtlMs = 30000;
 inline constexpr size_t kLobbyMessageMax = 128;
+inline constexpr size_t kClaimTokenLength = 8; // letters of the room codes' alphabet
 
 enum class LobbyMessageKind : uint8_t {
     RoomOpen, // "tarn-room 1 open public|private": a host waits in the room
-    RoomTaken, // "tarn-room 1 taken": a joiner has the seat
+    RoomTaken, // "tarn-room 1 taken TOKEN": the joiner who wrote TOKEN has the seat
     QuickWait, // "tarn-quick 1 wait PUBLIC": a player waits for a quick match in that room
-    QuickPaired, // "tarn-quick 1 paired": the last waiting player was paired; the slot is free
+    QuickPaired, // "tarn-quick 1 paired TOKEN": the player who wrote TOKEN took the last one waiting
     JoinRequest, // "tarn-join 1": the joiner who took the seat asks where to connect
     HostAddress, // "tarn-address 1 HOST PORT": where the host listens
 };
@@ -33,6 +34,9 @@ struct LobbyMessage {
     LobbyMessageKind kind = LobbyMessageKind::RoomOpen;
     bool isPublic = false; // RoomOpen
     std::string room; // QuickWait: the public part of the room's code
+    // RoomTaken, QuickPaired: the claimer's own random letters, so that a claimer whose write was
+    // answered too late can still tell, by reading the entry again, that the write was its own.
+    std::string token;
     std::string host; // HostAddress: a name or an address, up to 64 characters
     uint16_t port = 0; // HostAddress
 };

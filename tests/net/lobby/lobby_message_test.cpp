@@ -19,9 +19,11 @@ TEST(LobbyMessage, EveryLineReadsBackAsWritten)
     messages[0].isPublic = true;
     messages[1].kind = LobbyMessageKind::RoomOpen;
     messages[2].kind = LobbyMessageKind::RoomTaken;
+    messages[2].token = "ABCD2345";
     messages[3].kind = LobbyMessageKind::QuickWait;
     messages[3].room = "K7QF";
     messages[4].kind = LobbyMessageKind::QuickPaired;
+    messages[4].token = "ZZZZ9999";
     messages[5].kind = LobbyMessageKind::HostAddress;
     messages[5].host = "192.168.1.20";
     messages[5].port = 65535;
@@ -35,6 +37,7 @@ TEST(LobbyMessage, EveryLineReadsBackAsWritten)
         EXPECT_EQ(read.room, written.room) << line;
         EXPECT_EQ(read.host, written.host) << line;
         EXPECT_EQ(read.port, written.port) << line;
+        EXPECT_EQ(read.token, written.token) << line;
     }
 }
 
@@ -42,11 +45,14 @@ TEST(LobbyMessage, LinesNotOfThisGameAreRefused)
 {
     const std::string refused[] = {
         "",
-        "tarn-room 2 taken", // another version
-        "tarn-room 1 taken ", // a trailing space
-        "tarn-room  1 taken",
+        "tarn-room 2 taken ABCD2345", // another version
+        "tarn-room 1 taken ABCD2345 ", // a trailing space
+        "tarn-room  1 taken ABCD2345",
+        "tarn-room 1 taken", // a claim without its token
+        "tarn-room 1 taken ABCD234",
+        "tarn-quick 1 paired abcd2345",
         "tarn-room 1 open secret",
-        "tarn-room 1 taken\n",
+        "tarn-room 1 taken ABCD2345\n",
         "tarn-quick 1 wait K0QF", // not a public part
         "tarn-quick 1 wait K7QF-2MX", // never the secret
         "tarn-address 1 host 0",
