@@ -10,6 +10,13 @@ bool CheckMatchOptions(const Options &options, std::string &error)
     const std::pair<bool, const char *> refusals[] = {
         { keySources > 1, "only one of --keys, --replay and --demo can be given" },
         { options.host && !options.join.empty(), "--host and --join cannot be given together" },
+        { options.createRoom + !options.room.empty() + options.quickMatch > 1,
+            "only one of --create-room, --room and --quick-match can be given" },
+        // The lobby tells the joiner where the host is; --host may still say where to listen.
+        { options.ThroughLobby() && !options.join.empty(),
+            "--join connects directly: it cannot be given with --create-room, --room or --quick-match" },
+        { options.host && !options.room.empty(), "--room joins a room: --host cannot be given with it" },
+        { !options.lobby.empty() && !options.ThroughLobby(), "--lobby needs --create-room, --room or --quick-match" },
         { options.Online() && (!options.replayFile.empty() || options.demo),
             "online play cannot replay a recording or the demo" },
         // A recording holds its match's settings and the computer's keys; it plays back as recorded.
@@ -94,7 +101,15 @@ bool MatchFromOptions(
     setup.recordFile = options.recordFile;
     const bool recorded = setup.demo || !setup.replayFile.empty();
     if (options.Online()) {
-        setup.link = options.host ? Link::Host : Link::Join;
+        // Through the lobby the host is whoever opens the room; a quick match decides it there.
+        setup.link = options.host || options.createRoom ? Link::Host : Link::Join;
+        setup.lobby.url = options.lobby;
+        setup.lobby.role = options.createRoom ? LobbyRole::CreateRoom
+            : !options.room.empty()           ? LobbyRole::JoinRoom
+            : options.quickMatch              ? LobbyRole::QuickMatch
+                                              : LobbyRole::None;
+        setup.lobby.publicRoom = options.publicRoom;
+        setup.lobby.room = options.room;
         setup.hostAddress = options.hostAddress;
         setup.port = options.hostPort;
         setup.joinAddress = options.join;
@@ -102,7 +117,7 @@ bool MatchFromOptions(
         setup.realTime = options.realTime;
     }
     for (int f = 0; f < 2; ++f) {
-        const bool local = !options.Online() || (f == 0) == options.host;
+        const bool local = !options.Online() || (f == 0) == (setup.link == Link::Host);
         setup.control[f] = options.computer[f] || attract ? Control::Computer
             : !local                                      ? Control::Network
             : recorded                                    ? Control::Recording

@@ -20,6 +20,16 @@ enum class Control {
 
 enum class Link { None, Host, Join };
 
+// How an online match meets through the lobby, if it does.
+enum class LobbyRole { None, CreateRoom, JoinRoom, QuickMatch };
+
+struct LobbyMeeting {
+    LobbyRole role = LobbyRole::None;
+    std::string url; // --lobby ("": the settings' lobby)
+    bool publicRoom = false; // CreateRoom: listed for everyone
+    std::string room; // JoinRoom: the code given
+};
+
 struct MatchSetup {
     Control control[2] = { Control::Keys, Control::Keys };
     int32_t level[2] = { 2, 2 }; // the computer's level for each fighter it plays
@@ -37,6 +47,7 @@ struct MatchSetup {
     std::string hostAddress; // --host: "" for every interface
     uint16_t port = 0; // --host: 0 for the default port
     std::string joinAddress; // --join: HOST[:PORT]
+    LobbyMeeting lobby; // the lobby finds the other machine (and decides `link` for a quick match)
     uint32_t inputDelay = 1;
     bool realTime = false; // a headless online side paced to the wall clock
 

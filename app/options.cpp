@@ -4,6 +4,8 @@
 #include "app/command_line.h"
 #include "app/match_setup.h"
 #include "game/training_settings.h"
+#include "net/lobby/lobby_url.h"
+#include "net/lobby/room_code.h"
 
 #include <charconv>
 #include <filesystem>
@@ -171,6 +173,37 @@ void DeclareOptions(CLI::App &app, Options &options)
         });
     AddHandledOption(app, "--input-delay", "N", "online: your keys take effect N frames later (0 to 4, default 1)",
         WholeNumber(options.inputDelay, 0, 4, "--input-delay needs a number of frames from 0 to 4"));
+    AddHandledOption(app, "--lobby", "nats://HOST:PORT",
+        "the lobby that --create-room, --room and --quick-match meet in (default: the settings' lobby)",
+        [&options](const std::string &text) {
+            std::string error;
+            if (!CheckLobbyUrl(text, error))
+                RefuseValue("--lobby: " + error);
+            options.lobby = text;
+        });
+    AddHandledOption(app, "--create-room", "[public|private]",
+        "play online through the lobby: open a room and print its code for the other player (private, found "
+        "only by its code, unless public); you are fighter 1",
+        [&options](const std::string &text) {
+            if (text != kNoPort && text != "public" && text != "private")
+                RefuseValue("--create-room takes 'public' or 'private'");
+            options.createRoom = true;
+            options.publicRoom = text == "public";
+        })
+        ->expected(0, 1)
+        ->default_str(kNoPort);
+    AddHandledOption(app, "--room", "CODE",
+        "play online through the lobby: join the room whose code (such as K7QF-2MX) the other player gave you; "
+        "you are fighter 2",
+        [&options](const std::string &text) {
+            RoomCode code;
+            std::string error;
+            if (!ParseRoomCode(text, code, error))
+                RefuseValue("--room: " + error);
+            options.room = FormatRoomCode(code);
+        });
+    app.add_flag("--quick-match", options.quickMatch,
+        "play online through the lobby against the next player who asks for a quick match");
     app.add_flag("--real-time", options.realTime, "with --headless: play at 30 frames a second of the wall clock");
     app.add_flag("--menu", options.menu, "start on the title and choose the match in the menus");
     app.add_flag(

@@ -39,7 +39,14 @@ struct Options {
     std::string join; // --join: HOST[:PORT]
     uint32_t inputDelay = 1; // frames, 0 .. 4
     bool realTime = false; // headless: pace frames to the wall clock
-    bool Online() const { return host || !join.empty(); }
+    // Online play through a lobby: open a room, join one by its code, or quick match; at most one.
+    std::string lobby; // --lobby: nats://HOST:PORT ("": the settings' lobby)
+    bool createRoom = false; // --create-room ...
+    bool publicRoom = false; // ... listed for everyone, not found by its code alone
+    std::string room; // --room: the code of the room to join
+    bool quickMatch = false; // --quick-match
+    bool ThroughLobby() const { return createRoom || !room.empty() || quickMatch; }
+    bool Online() const { return host || !join.empty() || ThroughLobby(); }
     bool computer[2] = {}; // --cpu: fighters the computer plays
     int32_t level[2] = { 2, 2 }; // --level: the computer's level for each fighter
     bool seedGiven = false; // --seed: the computer's seed ...

@@ -3,6 +3,7 @@
 
 #include "app/key_names.h"
 #include "app/options.h"
+#include "net/lobby/lobby_url.h"
 
 #include <cerrno>
 #include <charconv>
@@ -131,6 +132,13 @@ std::string ApplySetting(
     if (key == "online.port") {
         if (!ParseNumber(value, 1, 65535, settings.onlinePort))
             return "online.port takes a port number from 1 to 65535, not " + Quoted(value);
+        return "";
+    }
+    if (key == "lobby") {
+        std::string error;
+        if (!CheckLobbyUrl(value, error))
+            return "lobby: " + error;
+        settings.lobby = value;
         return "";
     }
     if (key == "scale") {

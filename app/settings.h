@@ -22,6 +22,7 @@ struct Settings {
     int32_t scale = 0; // a whole multiple of 320 x 240, or 0: the largest that fits
     bool startMenu = false; // `start = menu`: with no match asked for, the game opens on its title
     int32_t onlinePort = kDefaultPort; // the UDP port the front end's HOST A MATCH listens on
+    std::string lobby; // `lobby = nats://HOST:PORT`: where online play through a lobby meets ("": none)
 };
 
 constexpr int32_t kMaxVolume = 64;

@@ -50,6 +50,18 @@ TEST(Options, AcceptedCommandLines)
     ASSERT_TRUE(ParseOptions({ "--join", "localhost:4000" }, join, error)) << error;
     EXPECT_EQ(join.join, "localhost:4000");
     EXPECT_EQ(join.inputDelay, 1u);
+
+    // Through a lobby: a code as a person types it is kept as the game shows it.
+    Options room, create, quick;
+    ASSERT_TRUE(ParseOptions({ "--lobby", "nats://127.0.0.1:4222", "--room", "k7qf2mx" }, room, error)) << error;
+    EXPECT_EQ(room.lobby, "nats://127.0.0.1:4222");
+    EXPECT_EQ(room.room, "K7QF-2MX");
+    ASSERT_TRUE(ParseOptions({ "--create-room", "--host", "5000" }, create, error)) << error;
+    EXPECT_TRUE(create.createRoom && !create.publicRoom && create.hostPort == 5000);
+    ASSERT_TRUE(ParseOptions({ "--create-room", "public" }, create, error)) << error;
+    EXPECT_TRUE(create.publicRoom);
+    ASSERT_TRUE(ParseOptions({ "--quick-match" }, quick, error)) << error;
+    EXPECT_TRUE(quick.quickMatch && quick.Online());
 }
 
 TEST(Options, RefusedCommandLinesSayWhy)
@@ -83,6 +95,19 @@ TEST(Options, RefusedCommandLinesSayWhy)
         { { "--real-time" }, "--real-time needs --headless" },
         { { "--menu", "--cpu", "2" }, menuChooses },
         { { "--menu", "--join", "h" }, menuChooses },
+        { { "--room", "K0QF-2MX" }, "--room: not a room code (such as K7QF-2MX): K0QF-2MX" },
+        { { "--lobby", "http://h:80", "--quick-match" },
+            "--lobby: a lobby is given as nats://HOST:PORT, not 'http://h:80'" },
+        { { "--lobby", "nats://player:pw@h:4222", "--quick-match" },
+            "--lobby: a lobby is given as nats://HOST:PORT, not 'nats://player:pw@h:4222'" },
+        { { "--lobby", "nats://h:4222" }, "--lobby needs --create-room, --room or --quick-match" },
+        { { "--create-room", "secret" }, "--create-room takes 'public' or 'private'" },
+        { { "--create-room", "--quick-match" }, "only one of --create-room, --room and --quick-match can be given" },
+        { { "--join", "h", "--room", "K7QF-2MX" },
+            "--join connects directly: it cannot be given with --create-room, --room or --quick-match" },
+        { { "--host", "--room", "K7QF-2MX" }, "--room joins a room: --host cannot be given with it" },
+        { { "--quick-match", "--cpu", "2" },
+            "the computer cannot play online: --cpu cannot be given with --host or --join" },
     };
     for (const auto &c : cases) {
         Options options;

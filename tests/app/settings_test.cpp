@@ -130,7 +130,9 @@ TEST(Settings, EverySettingIsRead)
     EXPECT_FALSE(settings.fullscreen);
     EXPECT_EQ(settings.scale, 2);
 
-    ParseSettings("scale = largest\nscreen = fullscreen\nstart = menu\n", settings, problems);
+    ParseSettings("scale = largest\nscreen = fullscreen\nstart = menu\nlobby = nats://lobby.example.org:4222\n",
+        settings, problems);
+    EXPECT_EQ(settings.lobby, "nats://lobby.example.org:4222");
     EXPECT_EQ(settings.scale, 0);
     EXPECT_TRUE(settings.fullscreen);
     EXPECT_TRUE(settings.startMenu);
@@ -160,6 +162,7 @@ TEST(Settings, ABadLineIsNamedWithItsNumberAndLeavesItsDefault)
         { "scale = 2.5", "scale takes 'largest'" },
         { "online.port = 0", "online.port takes a port number from 1 to 65535, not '0'" },
         { "online.port = 65536", "online.port takes a port number from 1 to 65535" },
+        { "lobby = lobby.example.org:4222", "lobby: a lobby is given as nats://HOST:PORT" },
         { "fullscreen", "not a 'setting = value' line" },
     };
     for (const Case &c : cases) {
