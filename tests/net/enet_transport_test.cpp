@@ -53,7 +53,7 @@ TEST(EnetTransport, TheHandshakeAgreesOnlyOnTheSameVersionAndData)
         { "versions differ", Hello("0.1.0", 7), Hello("0.2.0", 7), "both need the same version" },
         { "data differ", Hello("0.1.0", 7), Hello("0.1.0", 8), "both need the same game data" },
     };
-    uint16_t port = 47810;
+    uint16_t port = 27810;
     for (const auto &c : cases) {
         Outcome host, joiner;
         Meet(port++, c.host, c.joiner, host, joiner);
@@ -75,8 +75,8 @@ TEST(EnetTransport, AThirdMachineIsNotLetIn)
 {
     EnetTransport host, joiner, intruder;
     std::string hostError, joinerError, intruderError;
-    std::thread hostThread([&] { ASSERT_TRUE(host.Host(47820, "127.0.0.1", 5000, hostError)) << hostError; });
-    ASSERT_TRUE(joiner.Join("127.0.0.1", 47820, 5000, joinerError)) << joinerError;
+    std::thread hostThread([&] { ASSERT_TRUE(host.Host(27820, "127.0.0.1", 5000, hostError)) << hostError; });
+    ASSERT_TRUE(joiner.Join("127.0.0.1", 27820, 5000, joinerError)) << joinerError;
     hostThread.join();
     // The host has one peer slot, taken: the intruder's connection is never accepted, and nothing
     // it could send reaches the host's packets.
@@ -84,7 +84,7 @@ TEST(EnetTransport, AThirdMachineIsNotLetIn)
         for (int i = 0; i < 40; ++i)
             host.Wait(25);
     });
-    EXPECT_FALSE(intruder.Join("127.0.0.1", 47820, 1000, intruderError));
+    EXPECT_FALSE(intruder.Join("127.0.0.1", 27820, 1000, intruderError));
     serve.join();
     uint8_t buffer[kMaxPacketBytes];
     size_t size = 0;
@@ -98,13 +98,13 @@ TEST(EnetTransport, TheWaitGoesInSteps)
 {
     EnetTransport host, joiner;
     std::string hostError, joinerError;
-    ASSERT_TRUE(host.Listen(47833, "127.0.0.1", 60000, hostError)) << hostError;
+    ASSERT_TRUE(host.Listen(27833, "127.0.0.1", 60000, hostError)) << hostError;
     EXPECT_EQ(host.AwaitPeer(0, hostError), ConnectProgress::Waiting);
     EXPECT_GT(host.PeerWaitLeftMs(), 0u);
     EXPECT_LE(host.PeerWaitLeftMs(), 60000u);
     std::thread joinerThread([&] {
         HelloMessage theirs;
-        if (joiner.Join("127.0.0.1", 47833, 5000, joinerError))
+        if (joiner.Join("127.0.0.1", 27833, 5000, joinerError))
             joiner.Handshake(Hello("0.1.0", 7), theirs, 5000, joinerError);
     });
     ConnectProgress progress = ConnectProgress::Waiting;
@@ -128,7 +128,7 @@ TEST(EnetTransport, FailuresToListenNameTheReasonAndWhoseItIs)
 {
     EnetTransport first, second, elsewhere, ipv6;
     std::string error;
-    EXPECT_FALSE(first.Host(47830, "127.0.0.1", 0, error));
+    EXPECT_FALSE(first.Host(27830, "127.0.0.1", 0, error));
     EXPECT_EQ(first.Failure(), ConnectFailure::Network);
     EXPECT_EQ(error, "no opponent joined within 0 s");
     const struct {
@@ -136,13 +136,13 @@ TEST(EnetTransport, FailuresToListenNameTheReasonAndWhoseItIs)
         uint16_t port;
         const char *address, *message;
     } cases[] = {
-        { second, 47830, "127.0.0.1",
-            "cannot listen on 127.0.0.1 UDP port 47830: Address already in use (another "
+        { second, 27830, "127.0.0.1",
+            "cannot listen on 127.0.0.1 UDP port 27830: Address already in use (another "
             "program is using that port)" },
-        { elsewhere, 47831, "192.0.2.1",
-            "cannot listen on 192.0.2.1 UDP port 47831: Cannot assign requested address "
+        { elsewhere, 27831, "192.0.2.1",
+            "cannot listen on 192.0.2.1 UDP port 27831: Cannot assign requested address "
             "(that address is not one of this machine's)" },
-        { ipv6, 47832, "::1", "--host: '::1' is an IPv6 address" },
+        { ipv6, 27832, "::1", "--host: '::1' is an IPv6 address" },
     };
     for (const auto &c : cases) {
         error.clear();
