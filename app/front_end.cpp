@@ -697,14 +697,12 @@ void FrontEnd::DrawOnline(MenuPanel &panel, const std::function<void(std::string
     panel.heading = "ONLINE";
     add("HOST A MATCH");
     if (typing)
-        add("JOIN  " + typing->text + "_");
+        add("JOIN  > " + typing->text + " <");
     else
         add("JOIN  " + (choices.address.empty() ? std::string("AN ADDRESS") : choices.address));
     add("ROUNDS  < " + std::to_string(choices.rounds) + " >");
     add("BACK");
-    noteText = typing  ? "TYPE THE HOST'S ADDRESS, ENTER JOINS, ESCAPE CANCELS"
-        : note.empty() ? "THE HOST'S ROUNDS HOLD FOR BOTH PLAYERS"
-                       : note;
+    noteText = typing ? "ENTER JOINS, ESCAPE CANCELS" : note.empty() ? "THE HOST'S ROUNDS HOLD FOR BOTH PLAYERS" : note;
     panel.note = noteText;
 }
 
