@@ -627,7 +627,6 @@ FrontEnd::AfterMatch FrontEnd::PlayChosenMatch(KeyInput &keyboard)
     context.frontEnd = !attract;
     context.pause = attract ? nullptr : &pause;
     context.matchNumber = attract ? 0 : matchNumber;
-    ++matchesStarted;
     game.ResetMatch();
     if (game.StartUp(context))
         game.PlayMatch(context);
@@ -714,23 +713,12 @@ FrontEnd::AfterMatch FrontEnd::PlayOnlineMatch(KeyInput &keyboard, const MatchSe
     GameContext context = MenuContext(keyboard);
     std::string error;
     game.ResetMatch();
-    const bool started = game.StartUp(context);
-    if (started) {
-        game.LoadFont(context);
-        OnlineWaitEnd end = OnlineWaitEnd::Failed;
-        if (assembly.StartOnline(setup, dataDir, error))
-            end = WaitForOpponent(game, context, assembly, setup, error);
-        if (end == OnlineWaitEnd::Connected && !assembly.BeginOnline(setup, shell, error))
-            end = OnlineWaitEnd::Failed;
-        note = end == OnlineWaitEnd::Failed ? error : "";
-        if (end == OnlineWaitEnd::Connected) {
-            context.driver = shell.driver;
-            context.rules = shell.rules;
-            context.frontEnd = true;
-            ++matchesStarted;
-            game.PlayMatch(context);
-            note = assembly.Online() ? assembly.Online()->Message() : "";
-        }
+    context.frontEnd = true;
+    if (game.StartUp(context)) {
+        const OnlineWaitEnd end = assembly.StartOnline(setup, dataDir, error)
+            ? WaitAndPlayOnline(shell, game, context, assembly, setup, error)
+            : OnlineWaitEnd::Failed;
+        note = end == OnlineWaitEnd::Failed ? error : assembly.Online() ? assembly.Online()->Message() : "";
     }
     game.ShutDown(context);
     if (!note.empty())

@@ -95,7 +95,6 @@ private:
     int32_t selected = 0;
     uint64_t screenFrames = 0; // frames shown on this screen (blinking, the idle title)
     int32_t matchNumber = 0; // counts rematches, so the computer does not repeat itself
-    int32_t matchesStarted = 0;
     // Options: the fighter whose keys are set, the action waiting for its key (-1: none), and the
     // last refusal or failure to show.
     int32_t keysFighter = 0;

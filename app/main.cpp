@@ -88,11 +88,8 @@ bool CheckOnlineAddresses(const tarn::Options &options, std::string &error)
 }
 
 // An online match with a window shows its wait there; a headless one connects before its first
-// frame. A recorded online match plays without waiting for anyone.
-bool ShowsTheWait(const tarn::MatchSetup &setup, const tarn::Options &options)
-{
-    return setup.Online() && !options.headless && setup.replayFile.empty();
-}
+// frame.
+bool ShowsTheWait(const tarn::MatchSetup &setup) { return setup.Online() && !setup.headless; }
 
 // The front end opens with --menu, or when the player's settings say `start = menu` and the
 // command line asks for no particular match.
@@ -183,7 +180,7 @@ int Run(int argc, char **argv)
             std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
             return status;
         }
-        if (ShowsTheWait(setup, options)) {
+        if (ShowsTheWait(setup)) {
             // The window opens at once and shows the wait; an address that cannot be listened on
             // or joined is said before it opens.
             if (!match.StartOnline(setup, dataDir, error)) {

@@ -116,6 +116,21 @@ OnlineWaitEnd WaitForOpponent(
     }
 }
 
+OnlineWaitEnd WaitAndPlayOnline(
+    Shell &shell, Game &game, GameContext &context, MatchAssembly &match, const MatchSetup &setup, std::string &error)
+{
+    game.LoadFont(context);
+    OnlineWaitEnd end = WaitForOpponent(game, context, match, setup, error);
+    if (end == OnlineWaitEnd::Connected && !match.BeginOnline(setup, shell, error))
+        end = OnlineWaitEnd::Failed;
+    if (end != OnlineWaitEnd::Connected)
+        return end;
+    context.driver = shell.driver;
+    context.rules = shell.rules;
+    game.PlayMatch(context);
+    return end;
+}
+
 void PlayOnlineOnScreen(Shell &shell, Game &game, Platform &platform, const std::string &dataDir, MatchAssembly &match,
     const MatchSetup &setup, KeyInput &keyboard, OnlineStart &start)
 {
@@ -123,17 +138,8 @@ void PlayOnlineOnScreen(Shell &shell, Game &game, Platform &platform, const std:
         shell.effectsVolume, nullptr, {} };
     const bool started = game.StartUp(context);
     game.ReportStartUp(context);
-    if (started) {
-        game.LoadFont(context);
-        start.end = WaitForOpponent(game, context, match, setup, start.error);
-        if (start.end == OnlineWaitEnd::Connected && !match.BeginOnline(setup, shell, start.error))
-            start.end = OnlineWaitEnd::Failed;
-    }
-    if (started && start.end == OnlineWaitEnd::Connected) {
-        context.driver = shell.driver;
-        context.rules = shell.rules;
-        game.PlayMatch(context);
-    }
+    if (started)
+        start.end = WaitAndPlayOnline(shell, game, context, match, setup, start.error);
     game.ShutDown(context);
 }
 

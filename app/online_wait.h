@@ -19,6 +19,11 @@ enum class OnlineWaitEnd { Connected, Failed, Cancelled };
 OnlineWaitEnd WaitForOpponent(
     Game &game, GameContext &context, MatchAssembly &match, const MatchSetup &setup, std::string &error);
 
+// The game is started up: the wait is shown, then (Connected) the match is made and played in
+// `context` until it ends. What the other ends say is in `error`.
+OnlineWaitEnd WaitAndPlayOnline(
+    Shell &shell, Game &game, GameContext &context, MatchAssembly &match, const MatchSetup &setup, std::string &error);
+
 // How the game thread of an online match started from the command line ended before its match.
 struct OnlineStart {
     OnlineWaitEnd end = OnlineWaitEnd::Connected;

@@ -213,18 +213,16 @@ ConnectProgress EnetTransport::AwaitGreeting(
 
 bool EnetTransport::Host(uint16_t port, const std::string &bindHost, uint32_t waitMs, std::string &error)
 {
-    if (!Listen(port, bindHost, waitMs, error))
-        return false;
-    ConnectProgress progress = ConnectProgress::Waiting;
-    while (progress == ConnectProgress::Waiting)
-        progress = AwaitPeer(waitMs, error);
-    return progress == ConnectProgress::Done;
+    return Listen(port, bindHost, waitMs, error) && PeerArrives(waitMs, error);
 }
 
 bool EnetTransport::Join(const std::string &hostName, uint16_t port, uint32_t waitMs, std::string &error)
 {
-    if (!StartJoin(hostName, port, waitMs, error))
-        return false;
+    return StartJoin(hostName, port, waitMs, error) && PeerArrives(waitMs, error);
+}
+
+bool EnetTransport::PeerArrives(uint32_t waitMs, std::string &error)
+{
     ConnectProgress progress = ConnectProgress::Waiting;
     while (progress == ConnectProgress::Waiting)
         progress = AwaitPeer(waitMs, error);

@@ -65,6 +65,8 @@ public:
     ConnectFailure Failure() const { return failure; }
 
 private:
+    // AwaitPeer until the peer is there (true) or the wait is over.
+    bool PeerArrives(uint32_t waitMs, std::string &error);
     // Services the host for up to `ms`; a packet from the peer is kept in `pending`. False when
     // nothing happened.
     bool Service(uint32_t ms);

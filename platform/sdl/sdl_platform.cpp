@@ -292,6 +292,7 @@ private:
     uint8_t PadButtonCode(int slot, SDL_GameControllerButton button) const;
     void DrawLevel(const SDL_Rect &picture);
     void UpdatePadDirections(int slot);
+    void SizeWindowToScale();
 
     PlatformOptions options;
     bool initialised = false;
@@ -462,13 +463,18 @@ bool SdlPlatform::SetFullscreen(bool fullscreen)
 {
     if (!sdlWindow || SDL_SetWindowFullscreen(sdlWindow.get(), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         return false;
-    if (!fullscreen) {
-        const int windowScale = options.scale > 0 ? options.scale : kWindowScale;
-        SDL_SetWindowSize(sdlWindow.get(), kLogicalWidth * windowScale, kAspectHeight * windowScale);
-        SDL_SetWindowPosition(sdlWindow.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    }
+    if (!fullscreen)
+        SizeWindowToScale();
     Redraw();
     return true;
+}
+
+// A window is the chosen multiple of 320 x 240 (or the default one), in the middle of the screen.
+void SdlPlatform::SizeWindowToScale()
+{
+    const int windowScale = options.scale > 0 ? options.scale : kWindowScale;
+    SDL_SetWindowSize(sdlWindow.get(), kLogicalWidth * windowScale, kAspectHeight * windowScale);
+    SDL_SetWindowPosition(sdlWindow.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 void SdlPlatform::HandleKey(const SDL_KeyboardEvent &key)
@@ -560,11 +566,8 @@ void SdlPlatform::TakeRequests()
         return;
     options.scale = newScale;
     newScale = -1;
-    if (sdlWindow && !(SDL_GetWindowFlags(sdlWindow.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
-        const int windowScale = options.scale > 0 ? options.scale : kWindowScale;
-        SDL_SetWindowSize(sdlWindow.get(), kLogicalWidth * windowScale, kAspectHeight * windowScale);
-        SDL_SetWindowPosition(sdlWindow.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    }
+    if (sdlWindow && !(SDL_GetWindowFlags(sdlWindow.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP))
+        SizeWindowToScale();
     Redraw();
 }
 

@@ -12,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 # Scan codes: Return 28, Escape 1, Down 208, Right 205, Insert (fighter 1's first attack) 210.
-tap() { printf 'frame %d: down %d\nframe %d: up %d\n' "$1" "$2" $(($1 + 2)) "$2"; }
+. "$(dirname "$0")/key_taps.sh"
 one_player() { tap 10 28; tap 20 28; tap 30 208; tap 34 208; tap 38 208; tap 44 28; }
 two_players() { tap 10 28; tap 20 208; tap 26 28; tap 32 208; tap 38 28; }
 # "... state X" and what the rounds came to, from a run's summary line.

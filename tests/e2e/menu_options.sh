@@ -11,7 +11,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 export HOME="$work/home" XDG_CONFIG_HOME=
 
 # Scan codes: Return 28, Escape 1, Down 208, Right 205, J 36, F12 88.
-tap() { printf 'frame %d: down %d\nframe %d: up %d\n' "$1" "$2" $(($1 + 2)) "$2"; }
+. "$(dirname "$0")/key_taps.sh"
 # Title, OPTIONS, FIGHTER 2 KEYS, LEFT: J. Then JUMP: F12 (refused) and RIGHT: Escape (cancelled);
 # back to the main menu and into TWO PLAYERS' classic match.
 options() {

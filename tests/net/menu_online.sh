@@ -1,8 +1,8 @@
 #!/bin/sh
-# ONLINE in the front end: one game hosts from the menu, the other types the host's address and
-# joins (the host's port from its settings); both play the host's best of three until the joiner leaves with Escape, and each comes
-# back to the ONLINE screen with how the match ended. A join where nobody hosts is refused in one
-# line and comes back there too.
+# ONLINE in the front end: one game hosts from the menu (on the port of its settings), the other
+# types the host's address and joins; both play the host's best of three until the joiner leaves
+# with Escape, and each comes back to the ONLINE screen with how the match ended. A join where
+# nobody hosts is refused in one line and comes back there too.
 # Usage: menu_online.sh GAME PORT
 set -eu
 game=$1
@@ -13,7 +13,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 # Scan codes: Return 28, Escape 1, Down 208, digits 1 = 2 ... 9 = 10, 0 = 11, '.' 52, ';' (a colon
 # in an address) 39.
-tap() { printf 'frame %d: down %d\nframe %d: up %d\n' "$1" "$2" $(($1 + 2)) "$2"; }
+. "$(dirname "$0")/../e2e/key_taps.sh"
 to_online() { tap 10 28; tap 20 208; tap 26 208; tap 32 28; }
 # Types $1 from frame $2, one key every 4 frames.
 type_address() {
