@@ -17,14 +17,6 @@ typedef struct _ENetPacket ENetPacket;
 
 namespace tarn {
 
-// Why Host, Join or Handshake gave up, so that the program can end with a status that says so.
-enum class ConnectFailure : uint8_t {
-    None,
-    Local, // this machine: the network library, a socket, an address to listen on
-    Network, // no answer, no opponent, a name that does not resolve, a closed connection
-    Refused, // the other side is not this game, or another version, or has other data
-};
-
 class EnetTransport final : public Transport {
 public:
     EnetTransport();
