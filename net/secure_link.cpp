@@ -83,8 +83,7 @@ ConnectProgress SecureLink::AwaitProof(uint32_t waitMs, uint32_t ms, std::string
         if (proven && sampleCount == kGreetingPings) {
             phase = Phase::Ready;
             roundTrip = Median(samples, sampleCount);
-            lastHeardMs = now;
-            pingSentMs = now;
+            lastHeardMs = pingSentMs = clock();
             return ConnectProgress::Done;
         }
         now = clock();
