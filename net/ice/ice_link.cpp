@@ -313,7 +313,7 @@ std::string IceLink::NoPathReason() const
 
 std::string IceLink::PathText() const
 {
-    switch (path) {
+    switch (Path()) {
     case IcePath::Direct:
         return "direct";
     case IcePath::Relayed:

@@ -69,14 +69,16 @@ public:
     // or `waitMs` after the first call.
     ConnectProgress AwaitConnection(uint32_t waitMs, uint32_t ms, std::string &error);
 
-    // Whether the selected pair goes through the relay (either end a relayed candidate).
-    IcePath Path() const { return path; }
+    // Whether the selected pair goes through the relay (either end a relayed candidate); Unknown
+    // until the path is ready.
+    IcePath Path() const { return ready ? path : IcePath::Unknown; }
     // "direct", "relayed", or "not connected".
     std::string PathText() const;
     // Why the last step that failed did.
     ConnectFailure Failure() const { return failure; }
 
-    // Dropped silently until the path is ready.
+    // Dropped silently until the path is ready, and when longer than kMaxIceDatagram (the other
+    // side would drop it).
     void SendDatagram(const uint8_t *data, size_t size) override;
     bool ReceiveDatagram(uint8_t *buffer, size_t capacity, size_t &size) override;
     // Also runs whatever the agent has due, so waiting with `ms` 0 moves what arrived into the
