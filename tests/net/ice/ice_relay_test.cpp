@@ -53,10 +53,6 @@ TEST(IceRelay, OnlyRelayedCandidatesGiveARelayedPathBothWays)
     IceServers servers;
     if (!TestRelay(servers))
         GTEST_SKIP() << "no test relay: TARN_TEST_LOBBY_DIR names no running lobby server";
-    // The relay answers STUN too, here under a name that must be resolved first; on loopback the
-    // address it reports is the host candidate's own, which the agent leaves out.
-    servers.stunHost = "localhost";
-    servers.stunPort = servers.turnPort;
     IceLink controlling, controlled;
     ASSERT_TRUE(Gather(controlling, true, servers));
     ASSERT_TRUE(Gather(controlled, false, servers));
@@ -85,6 +81,8 @@ TEST(IceRelay, AWrongPasswordGetsNoRelayedAddressAndSaysSo)
     IceServers servers;
     if (!TestRelay(servers))
         GTEST_SKIP() << "no test relay: TARN_TEST_LOBBY_DIR names no running lobby server";
+    // The relay by a name, which is resolved first and named as given in the reason.
+    servers.turnHost = "localhost";
     IceServers wrong = servers;
     wrong.turnPassword = "not-" + servers.turnPassword;
     IceLink refused, granted;
