@@ -3,6 +3,7 @@
 
 #include "app/key_names.h"
 #include "app/key_setup.h"
+#include "app/lobby_connector.h"
 #include "app/match_assembly.h"
 #include "app/match_setup.h"
 #include "app/online_wait.h"
@@ -112,6 +113,26 @@ std::vector<std::string> MatchWords(const MenuChoices &choices)
             return {};
         return { "--rounds", std::to_string(choices.rounds) };
     case MenuChoices::Mode::Online: {
+        const std::vector<std::string> rounds { "--rounds", std::to_string(choices.rounds) };
+        switch (choices.lobby) {
+        case MenuChoices::Lobby::None:
+            break;
+        case MenuChoices::Lobby::CreateRoom: {
+            std::vector<std::string> words { "--create-room" };
+            if (choices.rounds > 1)
+                words.insert(words.end(), rounds.begin(), rounds.end());
+            return words;
+        }
+        case MenuChoices::Lobby::JoinRoom:
+            return { "--room", choices.roomCode };
+        case MenuChoices::Lobby::QuickMatch: {
+            // Whoever of the two waited first hosts, and its rounds hold.
+            std::vector<std::string> words { "--quick-match" };
+            if (choices.rounds > 1)
+                words.insert(words.end(), rounds.begin(), rounds.end());
+            return words;
+        }
+        }
         if (!choices.hosting)
             return { "--join", choices.address };
         std::vector<std::string> words { "--host" };
@@ -597,8 +618,13 @@ FrontEnd::AfterMatch FrontEnd::PlayChosenMatch(KeyInput &keyboard)
     std::string error;
     if (!ParseOptions(words, matchOptions, error) || !MatchFromOptions(matchOptions, true, clockSeed, setup, error)) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
-        return AfterMatch::Menu;
+        // A room code typed wrong is said where it was typed.
+        if (choices.mode != MenuChoices::Mode::Online)
+            return AfterMatch::Menu;
+        note = error;
+        return AfterMatch::Online;
     }
+    ApplyLobbySettings(settings, setup);
     // The same match from the command line, for the player who wants it again without the menus.
     std::string line = "match from the menu:" + std::string(words.empty() ? "" : " ") + Joined(words);
     if (setup.AnyComputer())
@@ -645,11 +671,13 @@ FrontEnd::AfterMatch FrontEnd::PlayChosenMatch(KeyInput &keyboard)
 namespace tarn {
 
 // HOST A MATCH waits for a player to join this machine; JOIN types the host's address and
-// connects to it; the rounds are the host's, for both.
+// connects to it; the rounds are the host's, for both. Through the lobby (the settings name it):
+// CREATE A ROOM opens one and shows its code, ROOM types a code to join, QUICK MATCH pairs with the
+// next player who asks.
 FrontEnd::Screen FrontEnd::StepOnline(MenuKey key, int step, bool &play)
 {
-    constexpr int32_t kHost = 0, kJoin = 1, kRounds = 2, kBack = 3;
-    const int32_t lines = 4;
+    constexpr int32_t kHost = 0, kJoin = 1, kRounds = 2, kCreateRoom = 3, kJoinRoom = 4, kQuickMatch = 5, kBack = 6;
+    const int32_t lines = 7;
     if (key == MenuKey::Up)
         selected = (selected + lines - 1) % lines;
     else if (key == MenuKey::Down)
@@ -661,13 +689,17 @@ FrontEnd::Screen FrontEnd::StepOnline(MenuKey key, int step, bool &play)
     if (key != MenuKey::Choose)
         return Screen::Online;
     note.clear();
-    if (selected == kHost) {
-        choices.mode = MenuChoices::Mode::Online;
+    choices.mode = MenuChoices::Mode::Online;
+    choices.lobby = selected == kCreateRoom ? MenuChoices::Lobby::CreateRoom
+        : selected == kQuickMatch           ? MenuChoices::Lobby::QuickMatch
+                                            : MenuChoices::Lobby::None;
+    if (selected == kHost || selected == kCreateRoom || selected == kQuickMatch) {
         choices.hosting = true;
         play = true;
-    } else if (selected == kJoin) {
+    } else if (selected == kJoin || selected == kJoinRoom) {
+        typingRoom = selected == kJoinRoom;
         typing.emplace();
-        typing->text = choices.address;
+        typing->text = typingRoom ? choices.roomCode : choices.address;
     }
     return Screen::Online;
 }
@@ -684,10 +716,11 @@ bool FrontEnd::TypeAddress(uint8_t code)
     case AddressEntry::Result::Entered:
         break;
     }
-    choices.address = typing->text;
+    (typingRoom ? choices.roomCode : choices.address) = typing->text;
     typing.reset();
     choices.mode = MenuChoices::Mode::Online;
     choices.hosting = false;
+    choices.lobby = typingRoom ? MenuChoices::Lobby::JoinRoom : MenuChoices::Lobby::None;
     return true;
 }
 
@@ -695,11 +728,17 @@ void FrontEnd::DrawOnline(MenuPanel &panel, const std::function<void(std::string
 {
     panel.heading = "ONLINE";
     add("HOST A MATCH");
-    if (typing)
+    if (typing && !typingRoom)
         add("JOIN  > " + typing->text + " <");
     else
         add("JOIN  " + (choices.address.empty() ? std::string("AN ADDRESS") : choices.address));
     add("ROUNDS  < " + std::to_string(choices.rounds) + " >");
+    add("CREATE A ROOM");
+    if (typing && typingRoom)
+        add("ROOM  > " + typing->text + " <");
+    else
+        add("ROOM  " + (choices.roomCode.empty() ? std::string("CODE") : choices.roomCode));
+    add("QUICK MATCH");
     add("BACK");
     noteText = typing ? "ENTER JOINS, ESCAPE CANCELS" : note.empty() ? "THE HOST'S ROUNDS HOLD FOR BOTH PLAYERS" : note;
     panel.note = noteText;

@@ -24,10 +24,14 @@ struct MenuChoices {
     int32_t fighter = 0; // one player: the fighter the person plays
     int32_t level = 2; // one player: the computer's level, 1..3
     int32_t rounds = 3; // best of this many; two players with 1 play the classic match
-    // Online: whether this machine hosts (its rounds hold for both) or joins `address`.
+    // Online: whether this machine hosts (its rounds hold for both) or joins `address`, or meets
+    // the other player through the lobby: a room opened, a room joined by `roomCode`, or a quick
+    // match.
     bool hosting = true;
     int32_t hostPort = kDefaultPort;
     std::string address;
+    enum class Lobby { None, CreateRoom, JoinRoom, QuickMatch } lobby = Lobby::None;
+    std::string roomCode;
 };
 
 // The command-line words that ask for the chosen match (beside the seed and the recording, which
@@ -101,6 +105,7 @@ private:
     int32_t waitingAction = -1;
     // Online: the address being typed (the keys go to it, not to the menu, while this is set).
     std::optional<AddressEntry> typing;
+    bool typingRoom = false; // what is typed is a room's code, not an address
     std::string note;
     std::string noteText; // what the panel shows under its lines
     bool fullscreen = true;

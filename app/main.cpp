@@ -3,7 +3,7 @@
 #include "app/front_end.h"
 #include "app/headless_run.h"
 #include "app/key_setup.h"
-#include "app/lobby_match.h"
+#include "app/lobby_connector.h"
 #include "app/match_assembly.h"
 #include "app/online_wait.h"
 #include "app/options.h"
@@ -176,10 +176,7 @@ int Run(int argc, char **argv)
             std::fprintf(stderr, "tarnholme: %s (try 'tarnholme --help')\n", error.c_str());
             return tarn::kExitBadCommandLine;
         }
-        if (int status = 0; !tarn::MeetThroughLobby(setup, settings.lobby, error, status)) {
-            std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
-            return status;
-        }
+        tarn::ApplyLobbySettings(settings, setup);
         if (ShowsTheWait(setup)) {
             // The window opens at once and shows the wait; an address that cannot be listened on
             // or joined is said before it opens.

@@ -4,8 +4,13 @@
 #include "app/exit_codes.h"
 #include "net/data_checksum.h"
 #include "net/host_address.h"
+#include "net/input_delay.h"
 #if TARN_WITH_ONLINE
 #include "net/enet_transport.h"
+#endif
+#include "app/lobby_connector.h"
+#if TARN_WITH_LOBBY
+#include "app/lobby_connection.h"
 #endif
 
 #include <cstdio>
@@ -53,13 +58,17 @@ bool MatchAssembly::ConnectOnline(const MatchSetup &setup, Shell &shell, const s
 #if TARN_WITH_ONLINE
 bool MatchAssembly::StartOnline(const MatchSetup &setup, const std::string &dataDir, std::string &error)
 {
-    transport = std::make_shared<EnetTransport>();
     connecting = Connecting {};
     connecting.hosting = setup.link == Link::Host;
     std::snprintf(connecting.mine.version, sizeof connecting.mine.version, "%s", TARN_VERSION);
     connecting.mine.dataChecksum = DataChecksum(dataDir);
     connecting.mine.startFrame = kOnlineStartFrame;
     connecting.mine.rounds = static_cast<uint8_t>(setup.rules.rounded ? setup.rules.rounds : 0);
+    if (setup.lobby.role != LobbyRole::None) {
+        connector = std::make_unique<LobbyConnector>();
+        return connector->Start(setup, error);
+    }
+    transport = std::make_shared<EnetTransport>();
     if (connecting.hosting) {
         const uint16_t port = setup.port ? setup.port : kDefaultPort;
         std::fprintf(stderr, "tarnholme: waiting for an opponent on UDP port %u\n", port);
@@ -73,8 +82,18 @@ bool MatchAssembly::StartOnline(const MatchSetup &setup, const std::string &data
 
 ConnectProgress MatchAssembly::StepOnline(uint32_t ms, std::string &error)
 {
-    if (!transport)
+    if (!transport && !connector)
         return ConnectProgress::Failed;
+    if (connector && !lobbyConnection) {
+        const ConnectProgress met = connector->Step(ms, error);
+        if (met != ConnectProgress::Done)
+            return met;
+        // Whoever opened the room, or waited for a quick match, hosts.
+        lobbyConnection = connector->Connection();
+        connecting.hosting = connector->Hosting();
+        connecting.greeting = true;
+        ms = 0;
+    }
     if (!connecting.greeting) {
         const ConnectProgress peer = transport->AwaitPeer(ms, error);
         if (peer != ConnectProgress::Done)
@@ -83,9 +102,9 @@ ConnectProgress MatchAssembly::StepOnline(uint32_t ms, std::string &error)
         ms = 0;
     }
     const ConnectProgress greeted
-        = transport->AwaitGreeting(connecting.mine, connecting.theirs, kConnectWaitMs, ms, error);
+        = connecting.exchange.Await(Link(), connecting.mine, connecting.theirs, kConnectWaitMs, ms, error);
     if (greeted == ConnectProgress::Failed)
-        transport->Disconnect(500);
+        CancelOnline();
     return greeted;
 }
 
@@ -100,7 +119,15 @@ bool MatchAssembly::BeginOnline(const MatchSetup &setup, Shell &shell, std::stri
     config.localFighter = connecting.hosting ? 0 : 1;
     config.inputDelay = setup.inputDelay;
     config.startFrame = agreed.startFrame;
-    online.emplace(*transport, config, shell.rules, setup.headless && setup.realTime);
+#if TARN_WITH_LOBBY
+    if (setup.inputDelayAuto && lobbyConnection) {
+        const uint32_t roundTrip = lobbyConnection->RoundTripMs();
+        config.inputDelay = InputDelayForRoundTrip(roundTrip);
+        std::fprintf(stderr, "tarnholme: input delay %u frame%s, for a ping of %u ms\n", config.inputDelay,
+            config.inputDelay == 1 ? "" : "s", roundTrip);
+    }
+#endif
+    online.emplace(Link(), config, shell.rules, setup.headless && setup.realTime);
     if (!setup.recordFile.empty()
         && !online->Record(setup.recordFile, TARN_VERSION, connecting.mine.dataChecksum, error))
         return false;
@@ -110,16 +137,38 @@ bool MatchAssembly::BeginOnline(const MatchSetup &setup, Shell &shell, std::stri
     return true;
 }
 
+Transport &MatchAssembly::Link() const
+{
+#if TARN_WITH_LOBBY
+    if (lobbyConnection)
+        return *lobbyConnection;
+#endif
+    return *transport;
+}
+
+std::string MatchAssembly::PathFigures() const
+{
+#if TARN_WITH_LOBBY
+    if (lobbyConnection)
+        return "; path " + lobbyConnection->PathText() + ", ping " + std::to_string(lobbyConnection->RoundTripMs())
+            + " ms, " + std::to_string(lobbyConnection->Forged()) + " forged or repeated packets dropped";
+#endif
+    return "";
+}
+
 uint32_t MatchAssembly::WaitSecondsLeft() const
 {
+    if (connector)
+        return connector->WaitSecondsLeft();
     return transport && !connecting.greeting ? (transport->PeerWaitLeftMs() + 999) / 1000 : 0;
 }
 
 void MatchAssembly::CancelOnline()
 {
+    if (connector)
+        connector->Cancel();
     if (transport)
         transport->Disconnect(200);
-    transport.reset();
 }
 #else
 // A build without a network transport (the browser's) still replays online recordings.
@@ -237,9 +286,13 @@ RecordedMatch MatchAssembly::Recorded(const MatchSetup &setup) const
 
 int MatchAssembly::ConnectFailureStatus() const
 {
+    if (connector && !lobbyConnection)
+        return connector->FailureStatus();
 #if TARN_WITH_ONLINE
-    if (transport) {
-        const ConnectFailure why = transport->Failure();
+    if (transport || lobbyConnection) {
+        const ConnectFailure why = connecting.exchange.Failure() != ConnectFailure::None ? connecting.exchange.Failure()
+            : transport                                                                  ? transport->Failure()
+                                                                                         : ConnectFailure::Network;
         return why == ConnectFailure::Network ? kExitNetwork
             : why == ConnectFailure::Refused  ? kExitRefused
                                               : kExitLocalError;
@@ -261,9 +314,16 @@ bool MatchAssembly::Finish(std::string &error)
         return false;
     if (!online)
         return true;
-    std::fprintf(stderr, "tarnholme: %s\n", online->Figures().c_str());
 #if TARN_WITH_ONLINE
-    transport->Disconnect(1000);
+    std::fprintf(stderr, "tarnholme: %s%s\n", online->Figures().c_str(), PathFigures().c_str());
+#if TARN_WITH_LOBBY
+    if (lobbyConnection)
+        lobbyConnection->Close(1000);
+#endif
+    if (transport)
+        transport->Disconnect(1000);
+#else
+    std::fprintf(stderr, "tarnholme: %s\n", online->Figures().c_str());
 #endif
     return online->Finish(error);
 }

@@ -7,6 +7,7 @@
 #include "app/shell.h"
 #include "game/computer_player.h"
 #include "net/connect_progress.h"
+#include "net/greeting.h"
 #include "net/online_match.h"
 
 #include <memory>
@@ -16,6 +17,8 @@
 namespace tarn {
 
 class EnetTransport;
+class LobbyConnection;
+class LobbyConnector;
 
 // What the match is built from; lives as long as the shell runs it.
 class MatchAssembly {
@@ -37,6 +40,8 @@ public:
     bool BeginOnline(const MatchSetup &setup, Shell &shell, std::string &error);
     // While waiting for the other machine: the seconds left of the wait (0 once it is there).
     uint32_t WaitSecondsLeft() const;
+    // Through the lobby: the meeting being made (its room code and what it waits for), if any.
+    const LobbyConnector *Lobby() const { return connector.get(); }
     // Ends the wait (the player gave up): the connection is closed.
     void CancelOnline();
     // The keys and rules of the match: the recording or demo played, the computer at its fighters'
@@ -59,6 +64,10 @@ public:
 
 private:
     void ApplyRecordedMatch(MatchSetup &setup, const RecordedMatch &match) const;
+    // The connection the match speaks through: the lobby's, or the direct one.
+    Transport &Link() const;
+    // How the lobby's connection runs, for the figures after the match ("" for a direct one).
+    std::string PathFigures() const;
     RecordedMatch Recorded(const MatchSetup &setup) const;
 
     KeyReplay replay;
@@ -70,12 +79,16 @@ private:
     // Online play over ENet (not in the browser build, which has no ENet: a shared pointer is
     // destroyed without knowing the type, so this header need not name it).
     std::shared_ptr<EnetTransport> transport;
+    // Through the lobby: the meeting, then the connection it made.
+    std::unique_ptr<LobbyConnector> connector;
+    std::shared_ptr<LobbyConnection> lobbyConnection;
     // The connection being made: the greetings, which side this is, and whether the other
     // machine is there and the greetings are being swapped.
     struct Connecting {
         HelloMessage mine, theirs;
         bool hosting = false;
         bool greeting = false;
+        Greeting exchange;
     } connecting;
     std::optional<OnlineMatch> online;
     std::optional<OnlineReplay> onlineReplay;

@@ -12,10 +12,17 @@ bool CheckMatchOptions(const Options &options, std::string &error)
         { options.host && !options.join.empty(), "--host and --join cannot be given together" },
         { options.createRoom + !options.room.empty() + options.quickMatch > 1,
             "only one of --create-room, --room and --quick-match can be given" },
-        // The lobby tells the joiner where the host is; --host may still say where to listen.
+        // Through the lobby the two machines find their own way to each other.
         { options.ThroughLobby() && !options.join.empty(),
             "--join connects directly: it cannot be given with --create-room, --room or --quick-match" },
-        { options.host && !options.room.empty(), "--room joins a room: --host cannot be given with it" },
+        { options.ThroughLobby() && options.host,
+            "--host listens for a direct connection: it cannot be given with --create-room, --room or --quick-match" },
+        // Only the lobby's connection measures the round trip before the match.
+        { options.inputDelayAuto && !options.ThroughLobby(),
+            "--input-delay auto needs --create-room, --room or --quick-match: give a number of frames with --host "
+            "or --join" },
+        { (!options.turn.empty() || !options.stun.empty() || !options.turnUser.empty()) && !options.ThroughLobby(),
+            "--turn, --stun and --turn-user need --create-room, --room or --quick-match" },
         { !options.lobby.empty() && !options.ThroughLobby(), "--lobby needs --create-room, --room or --quick-match" },
         { options.Online() && (!options.replayFile.empty() || options.demo),
             "online play cannot replay a recording or the demo" },
@@ -114,6 +121,10 @@ bool MatchFromOptions(
         setup.port = options.hostPort;
         setup.joinAddress = options.join;
         setup.inputDelay = options.inputDelay;
+        setup.inputDelayAuto = options.inputDelayAuto || (!options.inputDelayGiven && options.ThroughLobby());
+        setup.lobby.turn = options.turn;
+        setup.lobby.stun = options.stun;
+        setup.lobby.turnUser = options.turnUser;
         setup.realTime = options.realTime;
     }
     for (int f = 0; f < 2; ++f) {

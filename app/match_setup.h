@@ -28,6 +28,10 @@ struct LobbyMeeting {
     std::string url; // --lobby ("": the settings' lobby)
     bool publicRoom = false; // CreateRoom: listed for everyone
     std::string room; // JoinRoom: the code given
+    // The relay and the STUN server as given on the command line ("": the settings'), the relay's
+    // user name, and its password (from the settings only: a command line is seen by every user
+    // of the machine).
+    std::string turn, stun, turnUser, turnPassword;
 };
 
 struct MatchSetup {
@@ -49,6 +53,7 @@ struct MatchSetup {
     std::string joinAddress; // --join: HOST[:PORT]
     LobbyMeeting lobby; // the lobby finds the other machine (and decides `link` for a quick match)
     uint32_t inputDelay = 1;
+    bool inputDelayAuto = false; // chosen from the round trip measured while connecting
     bool realTime = false; // a headless online side paced to the wall clock
 
     bool headless = false;

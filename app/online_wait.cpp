@@ -1,6 +1,7 @@
 // online_wait.cpp -- the frames of the wait for the other machine, and the match after it
 #include "app/online_wait.h"
 
+#include "app/lobby_connector.h"
 #include "app/menu_keys.h"
 #include "engine/display/display.h"
 #include "game/menu_screen.h"
@@ -40,10 +41,13 @@ std::string HostAddressText(const MatchSetup &setup)
 // string keeps its room, so that drawing a frame allocates nothing.
 class WaitScreen {
 public:
-    explicit WaitScreen(const MatchSetup &setup)
+    WaitScreen(const MatchSetup &setup, const LobbyConnector *lobby)
         : hosting(setup.link == Link::Host)
+        , lobby(lobby)
     {
-        if (hosting) {
+        if (lobby) {
+            MeetingLines(setup);
+        } else if (hosting) {
             text[count++] = "WAITING FOR AN OPPONENT";
             text[count++] = HostAddressText(setup);
             text[count++] = "PORT " + std::to_string(setup.port ? setup.port : kDefaultPort);
@@ -60,6 +64,8 @@ public:
     void Draw(Game &game, uint32_t secondsLeft)
     {
         std::string &last = text[count - 1];
+        if (lobby)
+            lines[count - 2] = lobby->PhaseText();
         if (secondsLeft > 0) {
             const uint32_t minutes = secondsLeft / 60, seconds = secondsLeft % 60;
             last.clear();
@@ -69,20 +75,38 @@ public:
             last += static_cast<char>('0' + seconds % 10);
             last += " LEFT";
         } else {
-            last = "GREETING THE OTHER MACHINE";
+            last = lobby ? "" : "GREETING THE OTHER MACHINE";
         }
         lines[count - 1] = last;
         DrawMenuScene(game, false);
         MenuPanel panel;
-        panel.heading = hosting ? "HOST" : "JOIN";
+        panel.heading = heading;
         panel.lines = std::span<const std::string_view>(lines.data(), count);
-        panel.note = hosting ? "THE OTHER PLAYER JOINS THIS ADDRESS" : "";
+        panel.note = note;
         panel.hint = "ESCAPE CANCELS";
         DrawMenuPanel(game, panel);
     }
 
 private:
+    // Through the lobby: the room's code for its host to hand on, or the room being joined, then
+    // what the meeting waits for, then the time left.
+    void MeetingLines(const MatchSetup &setup)
+    {
+        const bool created = setup.lobby.role == LobbyRole::CreateRoom;
+        heading = created ? "ROOM" : setup.lobby.role == LobbyRole::JoinRoom ? "JOIN" : "QUICK MATCH";
+        if (created) {
+            text[count++] = "CODE " + lobby->RoomCode();
+            note = "GIVE THE CODE TO THE OTHER PLAYER";
+        } else if (setup.lobby.role == LobbyRole::JoinRoom) {
+            text[count++] = "ROOM " + setup.lobby.room;
+        }
+        ++count; // what the meeting waits for, a text of its own each frame
+    }
+
     bool hosting;
+    const LobbyConnector *lobby;
+    std::string_view heading = hosting ? "HOST" : "JOIN";
+    std::string_view note = hosting ? "THE OTHER PLAYER JOINS THIS ADDRESS" : "";
     std::array<std::string, 4> text;
     std::array<std::string_view, 4> lines;
     size_t count = 0;
@@ -93,7 +117,7 @@ private:
 OnlineWaitEnd WaitForOpponent(
     Game &game, GameContext &context, MatchAssembly &match, const MatchSetup &setup, std::string &error)
 {
-    WaitScreen screen(setup);
+    WaitScreen screen(setup, match.Lobby());
     MenuKeys keys;
     for (;;) {
         if (context.stopRequested.load()) {

@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "app/match_setup.h"
 #include "game/training_settings.h"
+#include "net/host_address.h"
 #include "net/lobby/lobby_url.h"
 #include "net/lobby/room_code.h"
 
@@ -31,6 +32,16 @@ template <typename Number> auto WholeNumber(Number &value, uint64_t low, uint64_
             RefuseValue(refusal);
         value = static_cast<Number>(number);
     };
+}
+
+// A server's HOST[:PORT], checked as a player types it.
+std::string ServerAddress(const std::string &text, const char *option)
+{
+    std::string host, error;
+    uint16_t port = 0;
+    if (!ParseServerAddress(text, option, kStunPort, host, port, error))
+        RefuseValue(error);
+    return text;
 }
 
 // "N" for every computer fighter, or "N,M" for fighter 1 and fighter 2; each 1, 2 or 3.
@@ -171,8 +182,16 @@ void DeclareOptions(CLI::App &app, Options &options)
                 RefuseValue("--join needs HOST[:PORT], not an empty word");
             options.join = text;
         });
-    AddHandledOption(app, "--input-delay", "N", "online: your keys take effect N frames later (0 to 4, default 1)",
-        WholeNumber(options.inputDelay, 0, 4, "--input-delay needs a number of frames from 0 to 4"));
+    AddHandledOption(app, "--input-delay", "N|auto",
+        "online: your keys take effect N frames later (0 to 4), or auto: from the ping measured while connecting "
+        "(default: auto through a lobby, 1 otherwise)",
+        [&options](const std::string &text) {
+            options.inputDelayGiven = true;
+            options.inputDelayAuto = text == "auto";
+            if (!options.inputDelayAuto)
+                WholeNumber(options.inputDelay, 0, 4, "--input-delay needs 'auto' or a number of frames from 0 to 4")(
+                    text);
+        });
     AddHandledOption(app, "--lobby", "nats://HOST:PORT",
         "the lobby that --create-room, --room and --quick-match meet in (default: the settings' lobby)",
         [&options](const std::string &text) {
@@ -204,6 +223,21 @@ void DeclareOptions(CLI::App &app, Options &options)
         });
     app.add_flag("--quick-match", options.quickMatch,
         "play online through the lobby against the next player who asks for a quick match");
+    AddHandledOption(app, "--turn", "HOST[:PORT]",
+        "through the lobby: the TURN relay (default port 3478) that carries a match when no direct path is "
+        "found; its user and password come from --turn-user or TARN_TURN_USER, and TARN_TURN_PASSWORD or the "
+        "settings (default: the settings' relay)",
+        [&options](const std::string &text) { options.turn = ServerAddress(text, "--turn"); });
+    AddHandledOption(
+        app, "--turn-user", "NAME", "the user name the TURN relay knows you by", [&options](const std::string &text) {
+            if (text.empty())
+                RefuseValue("--turn-user needs a name");
+            options.turnUser = text;
+        });
+    AddHandledOption(app, "--stun", "HOST[:PORT]",
+        "through the lobby: the STUN server (default port 3478) that tells this machine its address outside "
+        "its router (default: the relay)",
+        [&options](const std::string &text) { options.stun = ServerAddress(text, "--stun"); });
     app.add_flag("--real-time", options.realTime, "with --headless: play at 30 frames a second of the wall clock");
     app.add_flag("--menu", options.menu, "start on the title and choose the match in the menus");
     app.add_flag(

@@ -38,6 +38,8 @@ struct Options {
     uint16_t hostPort = 0; // --host: 0 for the default port
     std::string join; // --join: HOST[:PORT]
     uint32_t inputDelay = 1; // frames, 0 .. 4
+    bool inputDelayGiven = false; // --input-delay N or auto: else auto through a lobby, 1 directly
+    bool inputDelayAuto = false; // --input-delay auto: from the round trip measured while connecting
     bool realTime = false; // headless: pace frames to the wall clock
     // Online play through a lobby: open a room, join one by its code, or quick match; at most one.
     std::string lobby; // --lobby: nats://HOST:PORT ("": the settings' lobby)
@@ -45,6 +47,11 @@ struct Options {
     bool publicRoom = false; // ... listed for everyone, not found by its code alone
     std::string room; // --room: the code of the room to join
     bool quickMatch = false; // --quick-match
+    // The servers that find a way through routers: STUN tells a machine its outside address, a TURN
+    // relay carries a match that finds no direct path ("": the settings', HOST[:PORT] otherwise).
+    std::string turn; // --turn
+    std::string stun; // --stun ("": the relay answers for it)
+    std::string turnUser; // --turn-user (the password never comes from the command line)
     bool ThroughLobby() const { return createRoom || !room.empty() || quickMatch; }
     bool Online() const { return host || !join.empty() || ThroughLobby(); }
     bool computer[2] = {}; // --cpu: fighters the computer plays

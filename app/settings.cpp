@@ -141,6 +141,21 @@ std::string ApplySetting(
         settings.lobby = value;
         return "";
     }
+    if (key == "turn" || key == "stun") {
+        std::string host, error;
+        uint16_t port = 0;
+        if (!ParseServerAddress(value, key, kStunPort, host, port, error))
+            return error;
+        (key == "turn" ? settings.turn : settings.stun) = value;
+        return "";
+    }
+    if (key == "turn.user" || key == "turn.password") {
+        // Any printable word the relay was set up with; the reader already refused control bytes.
+        if (value.empty() || value.size() > 128)
+            return std::string(key) + " takes a word of 1 to 128 characters";
+        (key == "turn.user" ? settings.turnUser : settings.turnPassword) = value;
+        return "";
+    }
     if (key == "scale") {
         if (value == "largest")
             settings.scale = 0;

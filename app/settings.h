@@ -23,6 +23,10 @@ struct Settings {
     bool startMenu = false; // `start = menu`: with no match asked for, the game opens on its title
     int32_t onlinePort = kDefaultPort; // the UDP port the front end's HOST A MATCH listens on
     std::string lobby; // `lobby = nats://HOST:PORT`: where online play through a lobby meets ("": none)
+    // Through the lobby: `turn = HOST[:PORT]`, the relay for a match with no direct path, and its
+    // `turn.user` and `turn.password` (kept here, as a browser keeps a site's password, since a
+    // relay lets only those it knows use it); `stun = HOST[:PORT]` (none: the relay answers).
+    std::string turn, turnUser, turnPassword, stun;
 };
 
 constexpr int32_t kMaxVolume = 64;

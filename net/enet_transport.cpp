@@ -159,56 +159,10 @@ ConnectProgress EnetTransport::AwaitPeer(uint32_t ms, std::string &error)
 ConnectProgress EnetTransport::AwaitGreeting(
     const HelloMessage &mine, HelloMessage &theirs, uint32_t waitMs, uint32_t ms, std::string &error)
 {
-    if (!greetingSent) {
-        uint8_t bytes[kHelloBytes];
-        Send(bytes, EncodeHello(mine, bytes), true);
-        greetingSent = true;
-        greetingSentAt = MonotonicMs();
-    }
-    const uint64_t deadline = greetingSentAt + waitMs;
-    const uint64_t until = std::min(MonotonicMs() + ms, deadline);
-    uint8_t buffer[kMaxPacketBytes];
-    size_t size = 0;
-    for (;;) {
-        if (closed) {
-            Fail(ConnectFailure::Network, "the other machine closed the connection", error);
-            return ConnectProgress::Failed;
-        }
-        if (Receive(buffer, sizeof buffer, size))
-            break;
-        const uint64_t now = MonotonicMs();
-        if (now >= deadline) {
-            Fail(ConnectFailure::Network, "the other machine did not answer the handshake", error);
-            return ConnectProgress::Failed;
-        }
-        if (now >= until)
-            return ConnectProgress::Waiting;
-        Wait(static_cast<uint32_t>(std::min<uint64_t>(until - now, 20)));
-    }
-    Packet packet;
-    const bool decoded = size <= sizeof buffer && DecodePacket(buffer, size, packet);
-    // The inputs travel on a channel of their own: a side that has its greeting may send some
-    // before this side has its own. They are sent again, so they can be let go.
-    if (decoded && packet.type == PacketType::Inputs)
-        return ConnectProgress::Waiting;
-    if (!decoded || packet.type != PacketType::Hello) {
-        Fail(ConnectFailure::Refused, "the other side did not greet as tarnholme does", error);
-        return ConnectProgress::Failed;
-    }
-    theirs = packet.hello;
-    if (std::strcmp(theirs.version, mine.version) != 0) {
-        Fail(ConnectFailure::Refused,
-            std::string("the other machine runs tarnholme ") + theirs.version + " and this one " + mine.version
-                + ": both need the same version",
-            error);
-        return ConnectProgress::Failed;
-    }
-    if (theirs.dataChecksum != mine.dataChecksum) {
-        Fail(ConnectFailure::Refused, "the other machine's data files differ from these: both need the same game data",
-            error);
-        return ConnectProgress::Failed;
-    }
-    return ConnectProgress::Done;
+    const ConnectProgress progress = greeting.Await(*this, mine, theirs, waitMs, ms, error);
+    if (progress == ConnectProgress::Failed)
+        failure = greeting.Failure();
+    return progress;
 }
 
 bool EnetTransport::Host(uint16_t port, const std::string &bindHost, uint32_t waitMs, std::string &error)

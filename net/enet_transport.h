@@ -3,6 +3,7 @@
 #pragma once
 
 #include "net/connect_progress.h"
+#include "net/greeting.h"
 #include "net/host_address.h"
 #include "net/packet.h"
 #include "net/transport.h"
@@ -73,8 +74,7 @@ private:
     uint64_t peerDeadline = 0;
     uint32_t peerWaitMs = 0;
     std::string peerMissing;
-    uint64_t greetingSentAt = 0;
-    bool greetingSent = false;
+    Greeting greeting;
     ENetPacket *pending = nullptr;
     bool closed = false;
     ConnectFailure failure = ConnectFailure::None;

@@ -68,17 +68,23 @@ bool CheckHostAddress(std::string_view host, std::string_view option, std::strin
     return true;
 }
 
-bool ParseHostAndPort(std::string_view text, std::string &host, uint16_t &port, std::string &error)
+bool ParseServerAddress(std::string_view text, std::string_view option, uint16_t defaultPort, std::string &host,
+    uint16_t &port, std::string &error)
 {
     std::string_view hostPart, portPart;
     bool hasPort = false;
-    if (!SplitAddress(text, hostPart, portPart, hasPort, "--join", error))
+    if (!SplitAddress(text, hostPart, portPart, hasPort, option, error))
         return false;
-    port = kDefaultPort;
-    if ((hasPort && !ParsePort(portPart, "--join", port, error)) || !CheckHostAddress(hostPart, "--join", error))
+    port = defaultPort;
+    if ((hasPort && !ParsePort(portPart, option, port, error)) || !CheckHostAddress(hostPart, option, error))
         return false;
     host = hostPart;
     return true;
+}
+
+bool ParseHostAndPort(std::string_view text, std::string &host, uint16_t &port, std::string &error)
+{
+    return ParseServerAddress(text, "--join", kDefaultPort, host, port, error);
 }
 
 bool ParseListenAddress(std::string_view text, std::string &address, uint16_t &port, std::string &error)

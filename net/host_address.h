@@ -10,11 +10,18 @@ namespace tarn {
 
 // The port a host listens on when none is given (UDP).
 constexpr uint16_t kDefaultPort = 7847;
+// The port STUN servers and TURN relays answer on when none is given (UDP).
+constexpr uint16_t kStunPort = 3478;
 
 // Splits a --join value: "HOST", "HOST:PORT", or an IPv6 address bare or in brackets ("::1",
 // "[::1]:7847"), the port defaulting to kDefaultPort. False with a one-line `error` for an empty
 // host, a bad port, or an address the transport cannot reach (see CheckHostAddress).
 bool ParseHostAndPort(std::string_view text, std::string &host, uint16_t &port, std::string &error);
+
+// Splits the address of a server the game reaches (a relay, say) as ParseHostAndPort does, the
+// port defaulting to `defaultPort` and messages naming `option`.
+bool ParseServerAddress(std::string_view text, std::string_view option, uint16_t defaultPort, std::string &host,
+    uint16_t &port, std::string &error);
 
 // Splits a --host value: "PORT" (every interface: `address` empty), "ADDRESS:PORT", or an IPv6
 // address as for --join. False with a one-line `error` as ParseHostAndPort.

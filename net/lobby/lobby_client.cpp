@@ -76,7 +76,7 @@ natsStatus CreateRoomBucket(jsCtx *jetStream)
     config.MaxMsgsPerSubject = 1;
     config.MaxAge = kLobbyEntryTtlMs * 1000000; // the client takes nanoseconds
     config.Duplicates = config.MaxAge;
-    config.MaxMsgSize = static_cast<int32_t>(kLobbyMessageMax);
+    config.MaxMsgSize = static_cast<int32_t>(kLobbyEntryMax);
     config.Storage = js_FileStorage;
     config.Discard = js_DiscardNew;
     config.AllowRollup = true;
@@ -214,13 +214,15 @@ int LobbyClient::Rewrite(const std::string &key, const std::string &line, uint64
     return NATS_OK;
 }
 
-bool LobbyClient::SeatTaken()
+std::string LobbyClient::SeatHolder()
 {
     Entry entry;
     LobbyMessage message;
     bool readable = false;
-    return GetEntry(rooms, roomKey, entry, message, readable) == NATS_OK && readable
-        && message.kind == LobbyMessageKind::RoomTaken;
+    if (GetEntry(rooms, roomKey, entry, message, readable) == NATS_OK && readable
+        && message.kind == LobbyMessageKind::RoomTaken)
+        return message.token;
+    return {};
 }
 
 bool LobbyClient::KeepAlive(std::string &error)
@@ -239,56 +241,83 @@ bool LobbyClient::KeepAlive(std::string &error)
     if (status == NATS_OK)
         return true;
     // The entry changed under the host: a joiner took the seat (and asks next), or the lobby lost it.
-    if (SeatTaken()) {
+    if (!SeatHolder().empty()) {
         seatTaken = true;
         return true;
     }
     return LobbyError(status, "keeping the room open", error);
 }
 
-bool LobbyClient::WaitForJoiner(const std::string &host, uint16_t port, uint32_t waitMs, std::string &error)
+bool LobbyClient::WaitForJoiner(
+    const std::string &description, uint32_t waitMs, std::string &joinerDescription, std::string &error)
 {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
-    Clock::time_point nextKeepAlive = Clock::now() + std::chrono::milliseconds(kKeepAliveMs);
-    while (MsUntil(deadline) > 0) {
+    ConnectProgress progress = ConnectProgress::Waiting;
+    while (progress == ConnectProgress::Waiting)
+        progress = AwaitJoiner(description, waitMs, waitMs, joinerDescription, error);
+    return progress == ConnectProgress::Done;
+}
+
+ConnectProgress LobbyClient::AwaitJoiner(
+    const std::string &description, uint32_t waitMs, uint32_t ms, std::string &joinerDescription, std::string &error)
+{
+    if (!awaitingJoiner) {
+        awaitingJoiner = true;
+        joinerDeadline = Clock::now() + std::chrono::milliseconds(waitMs);
+        nextKeepAlive = Clock::now() + std::chrono::milliseconds(kKeepAliveMs);
+    }
+    const Clock::time_point until = std::min(joinerDeadline, Clock::now() + std::chrono::milliseconds(ms));
+    do {
         if (MsUntil(nextKeepAlive) == 0) {
             if (!KeepAlive(error))
-                return false;
+                return ConnectProgress::Failed;
             nextKeepAlive = Clock::now() + std::chrono::milliseconds(kKeepAliveMs);
         }
         natsMsg *raw = nullptr;
-        const int64_t slice = std::max<int64_t>(1, std::min(MsUntil(deadline), MsUntil(nextKeepAlive)));
+        const int64_t slice = std::max<int64_t>(1, std::min(MsUntil(until), MsUntil(nextKeepAlive)));
         const natsStatus status = natsSubscription_NextMsg(&raw, roomSubject, slice);
         Msg request(raw);
         if (status == NATS_TIMEOUT)
             continue;
-        if (status != NATS_OK)
-            return LobbyError(status, "waiting for a joiner", error);
+        if (status != NATS_OK) {
+            LobbyError(status, "waiting for a joiner", error);
+            return ConnectProgress::Failed;
+        }
         LobbyMessage message;
         std::string ignored;
         const char *reply = natsMsg_GetReply(raw);
         // Anyone may write on the subject; only a request from the player who holds the seat counts.
         if (!ParseLobbyMessage(
                 natsMsg_GetData(raw), static_cast<size_t>(std::max(natsMsg_GetDataLength(raw), 0)), message, ignored)
-            || message.kind != LobbyMessageKind::JoinRequest || !reply || !*reply || !SeatTaken())
+            || message.kind != LobbyMessageKind::JoinRequest || !reply || !*reply || SeatHolder() != message.token)
             continue;
         LobbyMessage answer;
-        answer.kind = LobbyMessageKind::HostAddress;
-        answer.host = host;
-        answer.port = port;
+        answer.kind = LobbyMessageKind::Welcome;
+        answer.description = description;
         const std::string line = FormatLobbyMessage(answer);
         const natsStatus sent = natsConnection_PublishString(connection, reply, line.c_str());
         if (sent == NATS_OK)
             natsConnection_FlushTimeout(connection, kLobbyConnectMs);
-        if (sent != NATS_OK)
-            return LobbyError(sent, "answering the joiner", error);
+        if (sent != NATS_OK) {
+            LobbyError(sent, "answering the joiner", error);
+            return ConnectProgress::Failed;
+        }
         seatTaken = true;
-        return true;
-    }
-    return Fail(LobbyFailure::NoOpponent, "nobody joined the room in " + std::to_string(waitMs / 1000) + " s", error);
+        meeting = roomKey.substr(5) + " " + message.token;
+        joinerDescription = message.description;
+        return ConnectProgress::Done;
+    } while (MsUntil(until) > 0);
+    if (MsUntil(joinerDeadline) > 0)
+        return ConnectProgress::Waiting;
+    Fail(LobbyFailure::NoOpponent, "nobody joined the room in " + std::to_string(waitMs / 1000) + " s", error);
+    return ConnectProgress::Failed;
 }
 
-bool LobbyClient::JoinRoom(const std::string &publicPart, std::string &host, uint16_t &port, std::string &error)
+uint32_t LobbyClient::JoinerWaitLeftMs() const
+{
+    return awaitingJoiner ? static_cast<uint32_t>(MsUntil(joinerDeadline)) : 0;
+}
+
+bool LobbyClient::TakeSeat(const std::string &publicPart, std::string &error)
 {
     const std::string key = RoomKey(publicPart);
     Entry entry;
@@ -323,38 +352,46 @@ bool LobbyClient::JoinRoom(const std::string &publicPart, std::string &host, uin
             return Fail(LobbyFailure::UnknownRoom, "room " + publicPart + " closed as you joined", error);
         return LobbyError(status, "taking the seat", error);
     }
+    seatRoom = publicPart;
+    meeting = publicPart + " " + claimToken;
+    return true;
+}
 
+bool LobbyClient::AskHost(const std::string &description, std::string &hostDescription, std::string &error)
+{
     LobbyMessage request;
     request.kind = LobbyMessageKind::JoinRequest;
+    request.token = claimToken;
+    request.description = description;
     const std::string line = FormatLobbyMessage(request);
     natsMsg *raw = nullptr;
+    natsStatus status = NATS_OK;
     // In a cluster, the host's listening reaches the other servers a moment after it opened the
     // room, so "nobody listens" right after the seat was taken is asked again a few times.
     for (int attempt = 0; attempt < kNoListenerRetries; ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(kNoListenerPauseMs));
         status = natsConnection_RequestString(
-            &raw, connection, RoomSubject(publicPart).c_str(), line.c_str(), kLobbyConnectMs);
+            &raw, connection, RoomSubject(seatRoom).c_str(), line.c_str(), kLobbyConnectMs);
         if (status != NATS_NO_RESPONDERS)
             break;
     }
     Msg reply(raw);
     if (status == NATS_NO_RESPONDERS || status == NATS_TIMEOUT)
-        return Fail(LobbyFailure::HostLeft, "the host of room " + publicPart + " did not answer: it has left", error);
+        return Fail(LobbyFailure::HostLeft, "the host of room " + seatRoom + " did not answer: it has left", error);
     if (status != NATS_OK)
-        return LobbyError(status, "asking the host where to connect", error);
+        return LobbyError(status, "asking the host in", error);
     LobbyMessage answer;
     if (!ParseLobbyMessage(
             natsMsg_GetData(raw), static_cast<size_t>(std::max(natsMsg_GetDataLength(raw), 0)), answer, error))
         return Fail(LobbyFailure::Refused, error, error);
-    if (answer.kind != LobbyMessageKind::HostAddress)
-        return Fail(LobbyFailure::Refused, "the host of room " + publicPart + " did not answer with an address", error);
-    host = answer.host;
-    port = answer.port;
+    if (answer.kind != LobbyMessageKind::Welcome)
+        return Fail(LobbyFailure::Refused, "the host of room " + seatRoom + " did not answer as this game does", error);
+    hostDescription = answer.description;
     return true;
 }
 
-bool LobbyClient::QuickMatch(uint64_t random, bool &hosting, std::string &host, uint16_t &port, std::string &error)
+bool LobbyClient::QuickMatch(uint64_t random, bool &hosting, std::string &error)
 {
     const Clock::time_point giveUp = Clock::now() + std::chrono::milliseconds(kQuickPatienceMs);
     uint64_t jitter = random;
@@ -381,7 +418,7 @@ bool LobbyClient::QuickMatch(uint64_t random, bool &hosting, std::string &host, 
             uint64_t revision = kvEntry_Revision(slot.get());
             if (Rewrite(kQuickKey, FormatLobbyMessage(paired), revision) != NATS_OK)
                 continue;
-            if (JoinRoom(message.room, host, port, error)) {
+            if (TakeSeat(message.room, error)) {
                 hosting = false;
                 return true;
             }
@@ -442,17 +479,6 @@ bool LobbyClient::ListPublicRooms(size_t limit, std::vector<std::string> &public
     if (status != NATS_OK)
         return LobbyError(status, "listing the rooms", error);
     return true;
-}
-
-std::string LobbyClient::LocalAddress() const
-{
-    char *ip = nullptr;
-    int port = 0;
-    std::string address = "127.0.0.1";
-    if (connection && natsConnection_GetLocalIPAndPort(connection, &ip, &port) == NATS_OK && ip)
-        address = ip;
-    std::free(ip);
-    return address;
 }
 
 void LobbyClient::Close()

@@ -3,7 +3,6 @@
 
 #include "net/lobby/room_code.h"
 
-#include <charconv>
 #include <string_view>
 #include <vector>
 
@@ -29,19 +28,6 @@ std::vector<std::string_view> Words(std::string_view line)
     return words;
 }
 
-bool IsHostName(std::string_view host)
-{
-    if (host.empty() || host.size() > kHostMax)
-        return false;
-    for (const char c : host) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'
-            || c == '-' || c == ':';
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
 bool IsClaimToken(std::string_view token)
 {
     if (token.size() != kClaimTokenLength)
@@ -52,13 +38,15 @@ bool IsClaimToken(std::string_view token)
     return true;
 }
 
-bool ParsePort(std::string_view text, uint16_t &port)
+// The words after the first `skip` of a line, none of them empty: a description.
+bool TakeDescription(const std::vector<std::string_view> &words, size_t skip, std::string_view line, std::string &out)
 {
-    unsigned value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text[0] == '0' || value == 0 || value > 65535)
+    if (words.size() <= skip)
         return false;
-    port = static_cast<uint16_t>(value);
+    for (size_t i = skip; i < words.size(); ++i)
+        if (words[i].empty())
+            return false;
+    out = line.substr(static_cast<size_t>(words[skip].data() - line.data()));
     return true;
 }
 
@@ -83,9 +71,9 @@ std::string FormatLobbyMessage(const LobbyMessage &message)
     case LobbyMessageKind::QuickPaired:
         return "tarn-quick " + version + " paired " + message.token;
     case LobbyMessageKind::JoinRequest:
-        return "tarn-join " + version;
-    case LobbyMessageKind::HostAddress:
-        return "tarn-address " + version + " " + message.host + " " + std::to_string(message.port);
+        return "tarn-join " + version + " " + message.token + " " + message.description;
+    case LobbyMessageKind::Welcome:
+        return "tarn-welcome " + version + " " + message.description;
     }
     return {};
 }
@@ -127,13 +115,14 @@ bool ParseLobbyMessage(const void *data, size_t size, LobbyMessage &message, std
         message.token = words[3];
         return true;
     }
-    if (head == "tarn-join" && words.size() == 2) {
+    if (head == "tarn-join" && words.size() >= 4 && IsClaimToken(words[2])
+        && TakeDescription(words, 3, line, message.description)) {
         message.kind = LobbyMessageKind::JoinRequest;
+        message.token = words[2];
         return true;
     }
-    if (head == "tarn-address" && words.size() == 4 && IsHostName(words[2]) && ParsePort(words[3], message.port)) {
-        message.kind = LobbyMessageKind::HostAddress;
-        message.host = words[2];
+    if (head == "tarn-welcome" && TakeDescription(words, 2, line, message.description)) {
+        message.kind = LobbyMessageKind::Welcome;
         return true;
     }
     return Refuse(error, "a malformed message");

@@ -14,11 +14,15 @@ namespace tarn {
 //   bucket "tarn_rooms" (key-value, one revision kept, entries live kLobbyEntryTtlMs unless
 //     rewritten): key "room.<PUBLIC>" holds a RoomOpen or RoomTaken line; key "quick" holds the
 //     quick-match slot (QuickWait naming the room of the player waiting, or QuickPaired)
-//   subject "tarn.room.<PUBLIC>": a joiner's JoinRequest, answered with the host's HostAddress
+//   subject "tarn.room.<PUBLIC>": the seat holder's JoinRequest with its description of how it can
+//     be reached, answered with the host's Welcome and the host's description
 inline constexpr const char *kLobbyBucket = "tarn_rooms";
 inline constexpr const char *kQuickKey = "quick";
 inline constexpr int64_t kLobbyEntryTtlMs = 30000;
-inline constexpr size_t kLobbyMessageMax = 128;
+// Room entries and the slot are short; the messages on a room's subject carry a description of the
+// ways to reach a machine (several addresses), which is longer.
+inline constexpr size_t kLobbyEntryMax = 128;
+inline constexpr size_t kLobbyMessageMax = 1200;
 inline constexpr size_t kClaimTokenLength = 8; // letters of the room codes' alphabet
 
 enum class LobbyMessageKind : uint8_t {
@@ -26,8 +30,8 @@ enum class LobbyMessageKind : uint8_t {
     RoomTaken, // "tarn-room 1 taken TOKEN": the joiner who wrote TOKEN has the seat
     QuickWait, // "tarn-quick 1 wait PUBLIC": a player waits for a quick match in that room
     QuickPaired, // "tarn-quick 1 paired TOKEN": the player who wrote TOKEN took the last one waiting
-    JoinRequest, // "tarn-join 1": the joiner who took the seat asks where to connect
-    HostAddress, // "tarn-address 1 HOST PORT": where the host listens
+    JoinRequest, // "tarn-join 1 TOKEN DESCRIPTION": the joiner who took the seat with TOKEN asks in
+    Welcome, // "tarn-welcome 1 DESCRIPTION": the host's answer
 };
 
 struct LobbyMessage {
@@ -37,8 +41,9 @@ struct LobbyMessage {
     // RoomTaken, QuickPaired: the claimer's own random letters, so that a claimer whose write was
     // answered too late can still tell, by reading the entry again, that the write was its own.
     std::string token;
-    std::string host; // HostAddress: a name or an address, up to 64 characters
-    uint16_t port = 0; // HostAddress
+    // JoinRequest, Welcome: how the sender can be reached, words of printable text that only the
+    // connection reads (and checks again, as it came through the lobby)
+    std::string description;
 };
 
 // The line for `message`.

@@ -56,8 +56,11 @@ TEST(Options, AcceptedCommandLines)
     ASSERT_TRUE(ParseOptions({ "--lobby", "nats://127.0.0.1:4222", "--room", "k7qf2mx" }, room, error)) << error;
     EXPECT_EQ(room.lobby, "nats://127.0.0.1:4222");
     EXPECT_EQ(room.room, "K7QF-2MX");
-    ASSERT_TRUE(ParseOptions({ "--create-room", "--host", "5000" }, create, error)) << error;
-    EXPECT_TRUE(create.createRoom && !create.publicRoom && create.hostPort == 5000);
+    ASSERT_TRUE(
+        ParseOptions({ "--create-room", "--turn", "relay.example:3479", "--input-delay", "auto" }, create, error))
+        << error;
+    EXPECT_TRUE(create.createRoom && !create.publicRoom && create.inputDelayAuto);
+    EXPECT_EQ(create.turn, "relay.example:3479");
     ASSERT_TRUE(ParseOptions({ "--create-room", "public" }, create, error)) << error;
     EXPECT_TRUE(create.publicRoom);
     ASSERT_TRUE(ParseOptions({ "--quick-match" }, quick, error)) << error;
@@ -90,7 +93,10 @@ TEST(Options, RefusedCommandLinesSayWhy)
         { { "--host", "70000" }, "--host takes a port (1 to 65535), optionally after an address and ':'" },
         { { "--host", ":80" }, "--host takes a port (1 to 65535), optionally after an address and ':'" },
         { { "--host", "--join", "h" }, "--host and --join cannot be given together" },
-        { { "--join", "h", "--input-delay", "5" }, "--input-delay needs a number of frames from 0 to 4" },
+        { { "--join", "h", "--input-delay", "5" }, "--input-delay needs 'auto' or a number of frames from 0 to 4" },
+        { { "--join", "h", "--input-delay", "auto" },
+            "--input-delay auto needs --create-room, --room or --quick-match: give a number of frames with --host or "
+            "--join" },
         { { "--join", "h", "--demo" }, "online play cannot replay a recording or the demo" },
         { { "--real-time" }, "--real-time needs --headless" },
         { { "--menu", "--cpu", "2" }, menuChooses },
@@ -105,7 +111,14 @@ TEST(Options, RefusedCommandLinesSayWhy)
         { { "--create-room", "--quick-match" }, "only one of --create-room, --room and --quick-match can be given" },
         { { "--join", "h", "--room", "K7QF-2MX" },
             "--join connects directly: it cannot be given with --create-room, --room or --quick-match" },
-        { { "--host", "--room", "K7QF-2MX" }, "--room joins a room: --host cannot be given with it" },
+        { { "--host", "--room", "K7QF-2MX" },
+            "--host listens for a direct connection: it cannot be given with --create-room, --room or --quick-match" },
+        { { "--turn", "relay:3478", "--host" },
+            "--turn, --stun and --turn-user need --create-room, --room or --quick-match" },
+        { { "--turn", "relay:0", "--quick-match" }, "--turn: '0' is not a port number (1 to 65535)" },
+        { { "--stun", "::1", "--quick-match" },
+            "--stun: '::1' is an IPv6 address, and online play runs over IPv4 only: give an IPv4 address or a host "
+            "name" },
         { { "--quick-match", "--cpu", "2" },
             "the computer cannot play online: --cpu cannot be given with --host or --join" },
     };

@@ -1,12 +1,13 @@
 #!/bin/sh
 # Two headless games meet through the lobby (the NATS server that scripts/lobby-server.sh started)
-# and play a match over the direct connection: once by room code, with a third player told the
+# and play a match over the path they find: once by room code, with a third player told the
 # room is full while they play, and once by quick match. Both sides must end in the same state.
+# A player who knows a room's public letters but not its secret ones is refused by the greeting.
 # Then the failures, each one line and exit status 3: an unknown code, a host that died without
-# closing its room, and a lobby that is not
-# there (refused at once), and one that never answers (given up on within 5 s).
-# Usage: lobby_match.sh GAME SCRIPTS_DIR LOBBY_URL BASE_PORT (BASE_PORT .. +2: UDP for the games, +3:
-# TCP for a lobby that never answers)
+# closing its room, and a lobby that is not there (refused at once), and one that never answers
+# (given up on within 5 s).
+# Usage: lobby_match.sh GAME SCRIPTS_DIR LOBBY_URL BASE_PORT (BASE_PORT + 3: TCP for a lobby that
+# never answers)
 set -eu
 game=$1
 scripts=$2
@@ -49,8 +50,7 @@ agree() {
 }
 
 # By room code; a third player comes while the two play.
-timeout 300 "$game" --headless --lobby "$lobby" --create-room --host "127.0.0.1:$port" \
-    --keys "$scripts/host.keys" >"$work/code.first" 2>&1 &
+timeout 300 "$game" --headless --lobby "$lobby" --create-room --keys "$scripts/host.keys" >"$work/code.first" 2>&1 &
 first_pid=$!
 pids="$first_pid"
 if wait_for "$work/code.first" "room .* is open"; then
@@ -72,17 +72,44 @@ fi
 first_status=0
 wait "$first_pid" || first_status=$?
 agree code
+# On one machine the two find each other directly, and say so with the ping and the delay chosen.
+for side in first second; do
+    grep -q "path direct, ping [0-9]* ms, 0 forged or repeated packets dropped" "$work/code.$side" \
+        || fail "code: the $side side's figures: $(grep "online:" "$work/code.$side")"
+    grep -q "input delay 1 frame, for a ping of" "$work/code.$side" \
+        || fail "code: the $side side chose no input delay: $(cat "$work/code.$side")"
+done
+
+# A player who read the room in a list knows its public letters, not its secret ones: the seat may
+# be taken, but the greeting refuses the match on both sides (status 4) and no frame is played.
+timeout 60 "$game" --headless --lobby "$lobby" --create-room --keys "$scripts/host.keys" >"$work/secret.first" 2>&1 &
+first_pid=$!
+pids="$first_pid"
+if wait_for "$work/secret.first" "room .* is open"; then
+    code=$(sed -n 's/.*room \([A-Z0-9-]*\) is open.*/\1/p' "$work/secret.first")
+    wrong=$(echo "$code" | sed 's/-.*//')-$(echo "$code" | sed 's/.*-//' | tr 23456789ABCDEFGHJKMNPQRSTVWXYZ 3456789ABCDEFGHJKMNPQRSTVWXYZ2)
+    impostor_status=0
+    timeout 60 "$game" --headless --lobby "$lobby" --room "$wrong" --keys "$scripts/joiner.keys" \
+        >"$work/secret.second" 2>&1 || impostor_status=$?
+    host_status=0
+    wait "$first_pid" || host_status=$?
+    if [ "$impostor_status" -ne 4 ] || [ "$host_status" -ne 4 ] || grep -q "connected" "$work/secret.first" \
+        || ! grep -q "does not know the room's code" "$work/secret.first"; then
+        fail "a wrong secret: statuses $host_status and $impostor_status: $(cat "$work/secret.first") / $(cat "$work/secret.second")"
+    else
+        echo "a wrong secret: $(tail -n 1 "$work/secret.first")"
+    fi
+fi
 
 # By quick match: the first to ask waits and hosts, the second takes the seat.
-timeout 300 "$game" --headless --lobby "$lobby" --quick-match --host "127.0.0.1:$((port + 1))" \
-    --keys "$scripts/host.keys" >"$work/quick.first" 2>&1 &
+timeout 300 "$game" --headless --lobby "$lobby" --quick-match --keys "$scripts/host.keys" >"$work/quick.first" 2>&1 &
 first_pid=$!
 pids="$first_pid"
 second_status=1
 if wait_for "$work/quick.first" "waiting in the lobby for a quick match"; then
     second_status=0
-    timeout 300 "$game" --headless --lobby "$lobby" --quick-match --host "127.0.0.1:$((port + 2))" \
-        --keys "$scripts/joiner.keys" >"$work/quick.second" 2>&1 || second_status=$?
+    timeout 300 "$game" --headless --lobby "$lobby" --quick-match --keys "$scripts/joiner.keys" \
+        >"$work/quick.second" 2>&1 || second_status=$?
 fi
 first_status=0
 wait "$first_pid" || first_status=$?
@@ -104,7 +131,7 @@ refused() {
 refused "an unknown code" "unknown or has expired" --lobby "$lobby" --room 2345-678
 # A host that died without closing its room (killed outright): the entry still says open, but
 # nobody answers the joiner.
-"$game" --headless --lobby "$lobby" --create-room --host "127.0.0.1:$port" >"$work/gone" 2>&1 &
+"$game" --headless --lobby "$lobby" --create-room >"$work/gone" 2>&1 &
 gone_pid=$!
 pids="$pids $gone_pid"
 if wait_for "$work/gone" "room .* is open"; then

@@ -69,13 +69,15 @@ int main(int argc, char **argv)
     for (int p = 1; p <= players; ++p) {
         threads.emplace_back([&, p] {
             Result &result = results[static_cast<size_t>(p)];
-            std::string host;
-            uint16_t port = 0;
-            result.ok = clients[p].QuickMatch(
-                static_cast<uint64_t>(p) * 0x9e3779b97f4a7c15ull, result.hosting, host, port, result.error);
+            // Each host answers with its number, so that every joiner names its partner.
+            std::string said;
+            result.ok
+                = clients[p].QuickMatch(static_cast<uint64_t>(p) * 0x9e3779b97f4a7c15ull, result.hosting, result.error);
             if (result.ok && result.hosting)
-                result.ok = clients[p].WaitForJoiner("127.0.0.1", static_cast<uint16_t>(p), 20000, result.error);
-            result.partner = port;
+                result.ok = clients[p].WaitForJoiner(std::to_string(p), 20000, said, result.error);
+            else if (result.ok)
+                result.ok = clients[p].AskHost("j", said, result.error);
+            result.partner = result.ok && !result.hosting ? std::atoi(said.c_str()) : 0;
             result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
             if (result.ok && !result.hosting && ++paired == players / 4 && !stopMidway.empty()
                 && !stopRan.exchange(true))

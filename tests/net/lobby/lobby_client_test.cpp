@@ -42,13 +42,13 @@ TEST_F(LobbyClientTest, TheSeatGoesToOneJoinerHoweverTheyRace)
     ASSERT_TRUE(host.OpenRoom(false, 0x5eed1234, code, error)) << error;
     bool answered = false;
     std::string hostError;
-    std::thread waiting([&] { answered = host.WaitForJoiner("10.1.2.3", 4321, 20000, hostError); });
+    std::string joinerSaid;
+    std::thread waiting([&] { answered = host.WaitForJoiner("host-words", 20000, joinerSaid, hostError); });
 
     struct Outcome {
         bool joined = false;
         LobbyFailure failure = LobbyFailure::None;
-        std::string host, error;
-        uint16_t port = 0;
+        std::string hostSaid, error;
     } outcomes[2];
     std::vector<std::thread> joiners;
     for (Outcome &outcome : outcomes) {
@@ -59,7 +59,8 @@ TEST_F(LobbyClientTest, TheSeatGoesToOneJoinerHoweverTheyRace)
                 outcome.error = connectError;
                 return;
             }
-            outcome.joined = joiner.JoinRoom(code.publicPart, outcome.host, outcome.port, outcome.error);
+            outcome.joined = joiner.TakeSeat(code.publicPart, outcome.error)
+                && joiner.AskHost("joiner-words", outcome.hostSaid, outcome.error);
             outcome.failure = joiner.Failure();
         });
     }
@@ -70,16 +71,14 @@ TEST_F(LobbyClientTest, TheSeatGoesToOneJoinerHoweverTheyRace)
     ASSERT_NE(outcomes[0].joined, outcomes[1].joined) << outcomes[0].error << " / " << outcomes[1].error;
     const Outcome &seated = outcomes[0].joined ? outcomes[0] : outcomes[1];
     const Outcome &refused = outcomes[0].joined ? outcomes[1] : outcomes[0];
-    EXPECT_EQ(seated.host, "10.1.2.3");
-    EXPECT_EQ(seated.port, 4321);
+    EXPECT_EQ(seated.hostSaid, "host-words");
+    EXPECT_EQ(joinerSaid, "joiner-words");
     EXPECT_EQ(refused.failure, LobbyFailure::RoomFull) << refused.error;
 
     // A third player, later, is told the same.
     LobbyClient third;
     Connect(third);
-    std::string address;
-    uint16_t port = 0;
-    EXPECT_FALSE(third.JoinRoom(code.publicPart, address, port, error));
+    EXPECT_FALSE(third.TakeSeat(code.publicPart, error));
     EXPECT_EQ(third.Failure(), LobbyFailure::RoomFull) << error;
     EXPECT_NE(error.find("full"), std::string::npos) << error;
 }
@@ -95,9 +94,7 @@ TEST_F(LobbyClientTest, AClosedRoomsCodeIsUnknown)
     }
     LobbyClient joiner;
     Connect(joiner);
-    std::string address;
-    uint16_t port = 0;
-    EXPECT_FALSE(joiner.JoinRoom(code.publicPart, address, port, error));
+    EXPECT_FALSE(joiner.TakeSeat(code.publicPart, error));
     EXPECT_EQ(joiner.Failure(), LobbyFailure::UnknownRoom) << error;
     EXPECT_NE(error.find("unknown or has expired"), std::string::npos) << error;
 }
@@ -106,17 +103,17 @@ TEST_F(LobbyClientTest, OnlyOpenPublicRoomsAreListed)
 {
     LobbyClient open, hidden, full, reader;
     RoomCode openCode, hiddenCode, fullCode;
-    std::string error, address;
-    uint16_t port = 0;
+    std::string error, said, answer;
     for (LobbyClient *client : { &open, &hidden, &full, &reader })
         Connect(*client);
     ASSERT_TRUE(open.OpenRoom(true, 0x11157ed, openCode, error)) << error;
     ASSERT_TRUE(hidden.OpenRoom(false, 0x41dde4, hiddenCode, error)) << error;
     ASSERT_TRUE(full.OpenRoom(true, 0xf011, fullCode, error)) << error;
-    std::thread answering([&] { full.WaitForJoiner("127.0.0.1", 1, 20000, error); });
+    std::string hostError;
+    std::thread answering([&] { full.WaitForJoiner("h", 20000, said, hostError); });
     LobbyClient joiner;
     Connect(joiner);
-    EXPECT_TRUE(joiner.JoinRoom(fullCode.publicPart, address, port, error)) << error;
+    EXPECT_TRUE(joiner.TakeSeat(fullCode.publicPart, error) && joiner.AskHost("j", answer, error)) << error;
     answering.join();
 
     std::vector<std::string> listed;
@@ -142,8 +139,8 @@ TEST_F(LobbyClientTest, NoServerIsUnreachable)
 
 TEST_F(LobbyClientTest, QuickMatchPairsEveryPlayerExactlyOnce)
 {
-    // Players who all ask at once: each host answers with its own number as the port, so every
-    // joiner names its partner, and every host must be named by exactly one joiner.
+    // Players who all ask at once: each host answers with its own number, so every joiner names
+    // its partner, and every host must be named by exactly one joiner.
     constexpr int kPlayers = 8;
     std::mutex lock;
     std::map<int, int> partnerOfJoiner;
@@ -153,20 +150,21 @@ TEST_F(LobbyClientTest, QuickMatchPairsEveryPlayerExactlyOnce)
     for (int player = 1; player <= kPlayers; ++player) {
         players.emplace_back([&, player] {
             LobbyClient client;
-            std::string error, address;
-            uint16_t port = 0;
+            std::string error, said;
             bool hosting = false;
             bool ok = client.Connect(lobby, error)
-                && client.QuickMatch(0x9000u + static_cast<uint64_t>(player) * 7919u, hosting, address, port, error);
+                && client.QuickMatch(0x9000u + static_cast<uint64_t>(player) * 7919u, hosting, error);
             if (ok && hosting)
-                ok = client.WaitForJoiner("127.0.0.1", static_cast<uint16_t>(player), 30000, error);
+                ok = client.WaitForJoiner(std::to_string(player), 30000, said, error);
+            else if (ok)
+                ok = client.AskHost("j", said, error);
             std::lock_guard<std::mutex> guard(lock);
             if (!ok)
                 errors.push_back("player " + std::to_string(player) + ": " + error);
             else if (hosting)
                 hosts.push_back(player);
             else
-                partnerOfJoiner[player] = port;
+                partnerOfJoiner[player] = std::stoi(said);
         });
     }
     for (std::thread &player : players)

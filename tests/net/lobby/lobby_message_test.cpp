@@ -14,7 +14,7 @@ bool Parse(const std::string &line, LobbyMessage &message, std::string &error)
 
 TEST(LobbyMessage, EveryLineReadsBackAsWritten)
 {
-    LobbyMessage messages[6];
+    LobbyMessage messages[7];
     messages[0].kind = LobbyMessageKind::RoomOpen;
     messages[0].isPublic = true;
     messages[1].kind = LobbyMessageKind::RoomOpen;
@@ -24,9 +24,11 @@ TEST(LobbyMessage, EveryLineReadsBackAsWritten)
     messages[3].room = "K7QF";
     messages[4].kind = LobbyMessageKind::QuickPaired;
     messages[4].token = "ZZZZ9999";
-    messages[5].kind = LobbyMessageKind::HostAddress;
-    messages[5].host = "192.168.1.20";
-    messages[5].port = 65535;
+    messages[5].kind = LobbyMessageKind::JoinRequest;
+    messages[5].token = "ABCD2345";
+    messages[5].description = "uFrg pass+/word 1,2130706431,192.168.1.20,40000,host";
+    messages[6].kind = LobbyMessageKind::Welcome;
+    messages[6].description = std::string("uFrg2 pass+word2 2,1694498815,203.0.113.5,50000,srflx");
     for (const LobbyMessage &written : messages) {
         const std::string line = FormatLobbyMessage(written);
         LobbyMessage read;
@@ -35,8 +37,7 @@ TEST(LobbyMessage, EveryLineReadsBackAsWritten)
         EXPECT_EQ(read.kind, written.kind) << line;
         EXPECT_EQ(read.isPublic, written.isPublic) << line;
         EXPECT_EQ(read.room, written.room) << line;
-        EXPECT_EQ(read.host, written.host) << line;
-        EXPECT_EQ(read.port, written.port) << line;
+        EXPECT_EQ(read.description, written.description) << line;
         EXPECT_EQ(read.token, written.token) << line;
     }
 }
@@ -55,16 +56,17 @@ TEST(LobbyMessage, LinesNotOfThisGameAreRefused)
         "tarn-room 1 taken ABCD2345\n",
         "tarn-quick 1 wait K0QF", // not a public part
         "tarn-quick 1 wait K7QF-2MX", // never the secret
-        "tarn-address 1 host 0",
-        "tarn-address 1 host 65536",
-        "tarn-address 1 host 080",
-        "tarn-address 1 host -1",
-        "tarn-address 1 host;rm 7847",
-        "tarn-address 1 " + std::string(65, 'a') + " 7847",
-        "tarn-join 1 " + std::string(200, 'x'),
-        std::string("tarn-join\0 1", 12),
-        "tarn-join 1 extra",
-        "TARN-JOIN 1",
+        "tarn-address 1 host 7847", // an older game's answer
+        "tarn-join 1", // no token, no description
+        "tarn-join 1 ABCD2345", // no description
+        "tarn-join 1 abcd2345 x", // not a token
+        "tarn-join 1 ABCD2345 x  y", // an empty word in the description
+        "tarn-join 1 ABCD2345 x ",
+        "tarn-welcome 1",
+        std::string("tarn-welcome 1 ").append(kLobbyMessageMax, 'x'), // too long
+        "tarn-welcome 1 caf\xc3\xa9",
+        std::string("tarn-join\0 1 ABCD2345 x", 24),
+        "TARN-JOIN 1 ABCD2345 x",
     };
     for (const std::string &line : refused) {
         LobbyMessage message;
