@@ -717,6 +717,10 @@ bool FrontEnd::TypeAddress(uint8_t code)
         break;
     }
     (typingRoom ? choices.roomCode : choices.address) = typing->text;
+    // Codes are shown, and said again on the command line, as the other player read them out.
+    if (typingRoom)
+        std::transform(choices.roomCode.begin(), choices.roomCode.end(), choices.roomCode.begin(),
+            [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
     typing.reset();
     choices.mode = MenuChoices::Mode::Online;
     choices.hosting = false;
