@@ -11,7 +11,6 @@ namespace tarn {
 namespace {
 
 constexpr std::string_view kVersion = "1";
-constexpr size_t kHostMax = 64;
 
 // The words of a line split at single spaces; an empty word (two spaces, a space at an end) is
 // kept, so that it makes the line wrong rather than being skipped.
