@@ -4,8 +4,11 @@
 # starts them) and two homes, each behind a router namespace that translates addresses with
 # nftables like a home router. A router maps either endpoint-independently (a home's port keeps its
 # outside port whatever the destination, so hole punching works) or symmetrically (a new random
-# outside port per destination, so only the relay gets through). A UDP check of our own
-# shows that the routers behave so (the games' matches through them come next).
+# outside port per destination, so only the relay gets through). First a UDP check of our own
+# shows that the routers behave so; then headless games meet through the lobby from the homes:
+# both routers endpoint-independent play direct, both symmetric and one of each play relayed, and
+# with the relay down both sides give up with exit status 3. Prints how long each joiner took from
+# starting to the fight.
 # Needs root, `ip netns` and nft (installed through scripts/deps.sh); skips (status 77) without.
 # Usage: nat_traversal.sh GAME SCRIPTS_DIR
 set -eEu
@@ -74,8 +77,11 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM
 
 # The public side: the servers listen on 192.0.2.1; each router's outside link is a network of its
-# own on this namespace (home A's on 198.51.100.0/24, home B's on 203.0.113.0/24). Private
-# addresses have no route here, as on the internet.
+# own on this namespace (home A's on 198.51.100.0/24, home B's on 203.0.113.0/24). Everything else,
+# the homes' private addresses among it, goes to "the rest of the internet": a gateway that takes
+# every packet and answers none (a link whose far end accepts no frame). With no route at all the
+# relay's own send to a private address would fail at once, and coturn ends the allocation that
+# tried, which no relay on the internet sees.
 server=192.0.2.1
 lobby=nats://$server:4222
 turn=$server:3478
@@ -84,6 +90,12 @@ export TARN_TURN_USER=tarn TARN_TURN_PASSWORD=nat-traversal-$$
 ip netns add "$pub"
 ip -n "$pub" link set lo up
 ip -n "$pub" addr add "$server/32" dev lo
+ip -n "$pub" link add world type veth peer name void
+ip -n "$pub" addr add 192.0.2.253/30 dev world
+ip -n "$pub" link set world up
+ip -n "$pub" link set void up
+ip -n "$pub" neigh add 192.0.2.254 lladdr 02:00:00:00:00:01 dev world nud permanent
+ip -n "$pub" route add default via 192.0.2.254
 ip netns exec "$pub" sysctl -qw net.ipv4.ip_forward=1
 
 # side_addresses SIDE: sets outside_net (the router's outside /24 without its last number) and
@@ -182,10 +194,12 @@ remove_homes() {
 #   punch LOCAL_PORT IP PORT SECONDS  send to IP:PORT and listen; status 0 once a datagram from IP
 #                                     came through (sending on a while so the far side hears too)
 udp() {
-    local ns=$1 bound=10
+    local ns=$1
     shift
-    [ "$1" = reflect ] && bound=300
-    ip netns exec "$ns" timeout "$bound" "$python" - "$@" <<'EOF'
+    ip netns exec "$ns" timeout 10 "$python" -c "$udp_tool" "$@"
+}
+udp_tool=$(
+    cat <<'EOF'
 import socket, sys, time
 
 mode, args = sys.argv[1], sys.argv[2:]
@@ -242,7 +256,7 @@ elif mode == "punch":
     print(f"heard {heard[0]}:{heard[1]}" if heard else "heard nothing")
     sys.exit(0 if heard else 1)
 EOF
-}
+)
 
 # unsolicited_count ROUTER: packets its outside input rule has seen (dropped or, if leaky, let in).
 unsolicited_count() {
@@ -306,7 +320,8 @@ check_mapping() {
 # reach its own stack (showing why the routers drop it), and stay shut between symmetric routers
 # and between one of each (the mixed case below follows from this).
 check_routers() {
-    udp "$pub" reflect $server $reflector_ports >"$work/reflector" 2>&1 &
+    # Started here rather than through udp, so that its process id is the one to stop.
+    ip netns exec "$pub" timeout 120 "$python" -c "$udp_tool" reflect $server $reflector_ports >"$work/reflector" 2>&1 &
     local reflector_pid=$!
     wait_for "$work/reflector" reflecting $reflector_pid
     punch_check p1 eim eim opens
@@ -314,11 +329,121 @@ check_routers() {
     punch_check p3 sym sym "stays shut"
     punch_check p4 eim sym "stays shut"
     kill $reflector_pid
+    wait $reflector_pid || true
+}
+
+summary_state() { tail -n 1 "$1" | sed -n 's/.*; state \([0-9a-f]*\)$/\1/p'; }
+# play CASE KIND_A KIND_B: home A hosts a private room, home B joins it by its code, each bounded.
+# Leaves host_status, joiner_status, connected_ms (from starting the joiner to its "connected" line,
+# empty if none; the 50 ms poll bounds its precision) and ended_ms (to the joiner's end).
+play() {
+    local name=$1 code start joiner_pid host_pid
+    make_home "$name" a "$2"
+    local home_a=$home
+    make_home "$name" b "$3"
+    local home_b=$home
+    ip netns exec "$home_a" timeout 40 "$game" --headless --lobby "$lobby" --create-room private --turn "$turn" \
+        --keys "$scripts/host.keys" >"$work/$name.host" 2>&1 &
+    host_pid=$!
+    : >"$work/$name.joiner"
+    joiner_status=1
+    connected_ms=""
+    ended_ms=""
+    if wait_for "$work/$name.host" "room .* is open" $host_pid; then
+        code=$(sed -n 's/.*room \([A-Z0-9-]*\) is open.*/\1/p' "$work/$name.host")
+        start=$(now_ms)
+        ip netns exec "$home_b" timeout 40 "$game" --headless --lobby "$lobby" --room "$code" --turn "$turn" \
+            --keys "$scripts/joiner.keys" >"$work/$name.joiner" 2>&1 &
+        joiner_pid=$!
+        while :; do
+            if grep -q "^tarnholme: connected" "$work/$name.joiner"; then
+                connected_ms=$(($(now_ms) - start))
+                break
+            fi
+            kill -0 $joiner_pid 2>/dev/null || break
+            sleep 0.05
+        done
+        joiner_status=0
+        wait $joiner_pid || joiner_status=$?
+        ended_ms=$(($(now_ms) - start))
+    fi
+    host_status=0
+    wait $host_pid || host_status=$?
+    remove_homes "$name"
+}
+
+# path_of FILE: "direct" or "relayed", from the online figures line; ping_of FILE: its ping.
+path_of() { sed -n 's/.*path \(direct\|relayed\).*/\1/p' "$1" | head -n 1; }
+ping_of() { sed -n 's/.*ping \([0-9]*\) ms.*/\1/p' "$1" | head -n 1; }
+
+# match CASE KIND_A KIND_B PATH: a match that must run over PATH on both sides and end in the same
+# state on both.
+match() {
+    local name=$1 expected=$4 host_state joiner_state
+    play "$name" "$2" "$3"
+    host_state=$(summary_state "$work/$name.host")
+    joiner_state=$(summary_state "$work/$name.joiner")
+    if [ "$host_status" -ne 0 ] || [ "$joiner_status" -ne 0 ]; then
+        fail "$name: exit statuses $host_status and $joiner_status: $(tail -n 1 "$work/$name.host") / $(tail -n 1 "$work/$name.joiner")"
+    elif ! grep -q "knocked out" "$work/$name.host"; then
+        fail "$name: no knock-out: $(tail -n 1 "$work/$name.host")"
+    elif [ -z "$host_state" ] || [ "$host_state" != "$joiner_state" ]; then
+        fail "$name: states differ: '$host_state' and '$joiner_state'"
+    elif [ "$(path_of "$work/$name.host")" != "$expected" ] || [ "$(path_of "$work/$name.joiner")" != "$expected" ]; then
+        fail "$name: paths '$(path_of "$work/$name.host")' and '$(path_of "$work/$name.joiner")', expected $expected"
+    else
+        echo "$name ($2 host, $3 joiner): path $expected, ping $(ping_of "$work/$name.host") ms / $(ping_of "$work/$name.joiner") ms," \
+            "connected ${connected_ms} ms after the joiner started, match over after ${ended_ms} ms; both end in state $host_state"
+    fi
+}
+
+# relay_down CASE: between symmetric routers with the relay (and its STUN) stopped nothing gets
+# through; both sides must say so in a line and end with status 3 before their 40 s bound.
+relay_down() {
+    local name=$1
+    stop_relay
+    play "$name" sym sym
+    # The host said one line before (its room's code).
+    if [ "$host_status" -ne 3 ] || [ "$joiner_status" -ne 3 ] || [ -n "$connected_ms" ] \
+        || [ "$(wc -l <"$work/$name.joiner")" -ne 1 ] || [ "$(wc -l <"$work/$name.host")" -ne 2 ]; then
+        fail "$name: exit statuses $host_status and $joiner_status: $(cat "$work/$name.host") / $(cat "$work/$name.joiner")"
+    else
+        echo "$name: the joiner gave up after ${ended_ms} ms: $(tail -n 1 "$work/$name.joiner")"
+        echo "$name: the host: $(tail -n 1 "$work/$name.host")"
+    fi
+}
+
+stop_relay() {
+    local pid
+    pid=$(cat "$work/lobby/turn.pid")
+    kill "$pid"
+    for _ in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    fail "the relay did not stop"
 }
 
 started=$(now_ms)
 ip netns exec "$pub" timeout 30 "$repo/scripts/lobby-server.sh" start --dir "$work/lobby" --listen "$server"
 check_routers
+# The matches mean something only through routers that behave as intended.
+if [ "$status" -eq 0 ]; then
+    match m1 eim eim direct
+    match m2 sym sym relayed
+    # One of each: relayed, whichever side hosts. The endpoint-independent side's checks leave
+    # from its one outside port for the symmetric side's server-reflexive address, where that
+    # router admits only the STUN server's answers. The symmetric side's checks to the other's
+    # outside address leave from a new random port, and the endpoint-independent router filters
+    # by address and port (conntrack: only the exact far address and port its home sent to), so
+    # they are dropped too. With no check through in either direction neither side learns a
+    # peer-reflexive port that would work, and the relay is the only path (the UDP check p4 shows
+    # the holes stay shut). A router filtering by address alone would let the symmetric side's new
+    # port in and this match would go direct; conntrack does not.
+    match m3 eim sym relayed
+    match m4 sym eim relayed
+    relay_down m5
+fi
 echo "the whole run took $(($(now_ms) - started)) ms"
 [ "$status" -eq 0 ] && echo "NAT traversal works"
 exit $status
