@@ -372,6 +372,8 @@ play() {
     remove_homes "$name"
 }
 
+# last_lines FILE: its last three lines on one, where the reason for a failure is found.
+last_lines() { tail -n 3 "$1" | paste -s -d '|' -; }
 # path_of FILE: "direct" or "relayed", from the online figures line; ping_of FILE: its ping.
 path_of() { sed -n 's/.*path \(direct\|relayed\).*/\1/p' "$1" | head -n 1; }
 ping_of() { sed -n 's/.*ping \([0-9]*\) ms.*/\1/p' "$1" | head -n 1; }
@@ -384,7 +386,7 @@ match() {
     host_state=$(summary_state "$work/$name.host")
     joiner_state=$(summary_state "$work/$name.joiner")
     if [ "$host_status" -ne 0 ] || [ "$joiner_status" -ne 0 ]; then
-        fail "$name: exit statuses $host_status and $joiner_status: $(tail -n 1 "$work/$name.host") / $(tail -n 1 "$work/$name.joiner")"
+        fail "$name: exit statuses $host_status and $joiner_status: $(last_lines "$work/$name.host") / $(last_lines "$work/$name.joiner")"
     elif ! grep -q "knocked out" "$work/$name.host"; then
         fail "$name: no knock-out: $(tail -n 1 "$work/$name.host")"
     elif [ -z "$host_state" ] || [ "$host_state" != "$joiner_state" ]; then
