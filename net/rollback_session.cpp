@@ -40,7 +40,10 @@ SessionEvent RollbackSession::Frame(uint8_t localButtons, uint64_t nowMs)
     ReceivePackets(nowMs);
     if (!CompareChecksums())
         return SessionEvent::Desync;
-    if (peerQuit || (transport.Closed() && endFrame == kNoFrame))
+    // A connection the other side closed after its knock-out may leave this side a few frames
+    // behind with their inputs in hand: those frames are played to the same end before the other
+    // side counts as gone.
+    if (peerQuit || (transport.Closed() && endFrame == kNoFrame && remoteKnown <= now))
         return SessionEvent::PeerLeft;
     if (nowMs - lastPacketMs >= config.timeoutMs)
         return SessionEvent::TimedOut;

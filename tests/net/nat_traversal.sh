@@ -10,6 +10,8 @@
 # with the relay down both sides give up with exit status 3. Prints how long each joiner took from
 # starting to the fight.
 # Needs root, `ip netns` and nft (installed through scripts/deps.sh); skips (status 77) without.
+# With TARN_NAT_REAL_TIME=1 (scripts/nat-figures.sh) both sides play at the wall clock's pace and
+# each match prints the joiner's rollback figures through its path.
 # Usage: nat_traversal.sh GAME SCRIPTS_DIR
 set -eEu
 game=$1
@@ -342,8 +344,8 @@ play() {
     local home_a=$home
     make_home "$name" b "$3"
     local home_b=$home
-    ip netns exec "$home_a" timeout 40 "$game" --headless --lobby "$lobby" --create-room private --turn "$turn" \
-        --keys "$scripts/host.keys" >"$work/$name.host" 2>&1 &
+    ip netns exec "$home_a" timeout "$bound" "$game" --headless $pace --lobby "$lobby" --create-room private \
+        --turn "$turn" --keys "$scripts/host.keys" >"$work/$name.host" 2>&1 &
     host_pid=$!
     : >"$work/$name.joiner"
     joiner_status=1
@@ -352,8 +354,8 @@ play() {
     if wait_for "$work/$name.host" "room .* is open" $host_pid; then
         code=$(sed -n 's/.*room \([A-Z0-9-]*\) is open.*/\1/p' "$work/$name.host")
         start=$(now_ms)
-        ip netns exec "$home_b" timeout 40 "$game" --headless --lobby "$lobby" --room "$code" --turn "$turn" \
-            --keys "$scripts/joiner.keys" >"$work/$name.joiner" 2>&1 &
+        ip netns exec "$home_b" timeout "$bound" "$game" --headless $pace --lobby "$lobby" --room "$code" \
+            --turn "$turn" --keys "$scripts/joiner.keys" >"$work/$name.joiner" 2>&1 &
         joiner_pid=$!
         while :; do
             if grep -q "^tarnholme: connected" "$work/$name.joiner"; then
@@ -396,6 +398,7 @@ match() {
     else
         echo "$name ($2 host, $3 joiner): path $expected, ping $(ping_of "$work/$name.host") ms / $(ping_of "$work/$name.joiner") ms," \
             "connected ${connected_ms} ms after the joiner started, match over after ${ended_ms} ms; both end in state $host_state"
+        [ -z "$pace" ] || echo "$name, the joiner's $(grep "^tarnholme: online:" "$work/$name.joiner" | sed 's/^tarnholme: //')"
     fi
 }
 
@@ -426,6 +429,13 @@ stop_relay() {
     fail "the relay did not stop"
 }
 
+# A match in virtual time lasts a few seconds; at the wall clock's pace, about a minute.
+pace=""
+bound=40
+if [ "${TARN_NAT_REAL_TIME:-}" = 1 ]; then
+    pace=--real-time
+    bound=150
+fi
 started=$(now_ms)
 ip netns exec "$pub" timeout 30 "$repo/scripts/lobby-server.sh" start --dir "$work/lobby" --listen "$server"
 check_routers

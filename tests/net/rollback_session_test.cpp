@@ -249,6 +249,24 @@ TEST(RollbackSession, QuitSilenceAndAClosedLinkEndTheMatch)
         link.Close();
         EXPECT_EQ(host.session.Frame(0, 0), SessionEvent::PeerLeft);
     }
+    {
+        // The other side closed when it was frames ahead (after its knock-out, say): the frames
+        // whose inputs came before the close are played first, then the other side is gone.
+        MemoryLink link;
+        Side host(0, link[0], 1), joiner(1, link[1], 1);
+        for (int round = 0; round < 10; ++round) {
+            link.Tick();
+            joiner.session.Frame(0, 0);
+        }
+        link.Tick();
+        link.Close();
+        int advanced = 0;
+        SessionEvent event = SessionEvent::Advanced;
+        for (int round = 0; round < 40 && event != SessionEvent::PeerLeft; ++round)
+            advanced += (event = host.session.Frame(0, 0)) == SessionEvent::Advanced;
+        EXPECT_EQ(event, SessionEvent::PeerLeft);
+        EXPECT_GT(advanced, 0);
+    }
 }
 
 TEST(RollbackSession, BadPacketsAreCountedAndChangeNothing)
