@@ -128,6 +128,11 @@ bool MatchAssembly::BeginOnline(const MatchSetup &setup, Shell &shell, std::stri
     }
 #endif
     online.emplace(Link(), config, shell.rules, setup.headless && setup.realTime);
+#if TARN_WITH_LOBBY
+    if (lobbyConnection)
+        online->ShowPath(lobbyConnection->PathText() + ", ping " + std::to_string(lobbyConnection->RoundTripMs())
+            + " ms, input delay " + std::to_string(config.inputDelay));
+#endif
     if (!setup.recordFile.empty()
         && !online->Record(setup.recordFile, TARN_VERSION, connecting.mine.dataChecksum, error))
         return false;

@@ -15,6 +15,8 @@
 namespace tarn {
 
 namespace {
+// The path's line stands on the floor, clear of the bars and the round's banners.
+constexpr int32_t kPathNoteY = 186;
 constexpr auto kFramePeriod = std::chrono::microseconds(1000000 / 30);
 // After the end, the other side may still need this side's last inputs: they are repeated for at
 // most this long (in waits of 10 ms) until it has them.
@@ -82,11 +84,19 @@ void OnlineMatch::ShowFrame(Game &g)
         }
         g.DrawHealthBars();
         g.DrawRoundOverlay(rules);
+        DrawPathNote(g);
         PresentFrame(g.display);
         return;
     }
     g.DrawHealthBars();
+    DrawPathNote(g);
     PresentFrame(g.display);
+}
+
+void OnlineMatch::DrawPathNote(Game &g)
+{
+    if (!pathNote.empty() && session.NextFrame() <= startFrame)
+        DrawCentredText(g.display, g.fontBank, pathNote, kScreenCentre, kPathNoteY, TextSize::Small);
 }
 
 // The classic match's knock-out, shown on both machines alike: the scene as it last stood, the

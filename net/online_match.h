@@ -48,6 +48,8 @@ public:
     // After the match: closes the recording; false with `error` when it was not written whole.
     bool Finish(std::string &error);
 
+    // A line shown under the fighters until the fight begins: how the two machines are connected.
+    void ShowPath(std::string text) { pathNote = std::move(text); }
     // Why the match ended, as told to the player ("" for a knock-out).
     const std::string &Message() const { return message; }
     OnlineEnd Ended() const { return ended; }
@@ -60,6 +62,7 @@ private:
     bool StepRules(MatchState &match, MatchActions &actions);
     void ShowFrame(Game &game);
     void ShowWinner(Game &game);
+    void DrawPathNote(Game &game);
     bool End(Game &game, OnlineEnd why, std::string text);
     void Pace();
 
@@ -74,6 +77,7 @@ private:
     MatchRecordWriter record;
     std::string message;
     std::string endLine;
+    std::string pathNote;
     OnlineEnd ended = OnlineEnd::Playing;
     std::chrono::steady_clock::time_point started, nextFrame;
     bool paceStarted = false;
