@@ -2,6 +2,8 @@
 // unreliable and sequenced (inputs)
 #include "net/enet_transport.h"
 
+#include "net/monotonic_ms.h"
+
 #include <enet/enet.h>
 
 #include <algorithm>
@@ -17,12 +19,6 @@ namespace {
 constexpr uint8_t kReliableChannel = 0;
 constexpr uint8_t kInputChannel = 1;
 constexpr size_t kChannels = 2;
-
-uint64_t MonotonicMs()
-{
-    using namespace std::chrono;
-    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 // The session ends a silent match after 5 s with its own message; ENet's own timeout is pushed
 // past that so the player reads why.

@@ -1,6 +1,8 @@
 // greeting.cpp -- swapping and comparing the two games' greetings
 #include "net/greeting.h"
 
+#include "net/monotonic_ms.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -8,12 +10,6 @@
 namespace tarn {
 
 namespace {
-
-uint64_t MonotonicMs()
-{
-    using namespace std::chrono;
-    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 } // namespace
 

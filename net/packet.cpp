@@ -13,20 +13,6 @@ namespace {
 
 constexpr uint8_t kHelloMagic[4] = { 'T', 'A', 'R', 'N' };
 
-void StoreU32(uint8_t *p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void StoreU64(uint8_t *p, uint64_t v)
-{
-    StoreU32(p, static_cast<uint32_t>(v));
-    StoreU32(p + 4, static_cast<uint32_t>(v >> 32));
-}
-
-uint64_t LoadU64(const uint8_t *p) { return LoadU32Le(p) | static_cast<uint64_t>(LoadU32Le(p + 4)) << 32; }
-
 // Layout: type, count, frame, advantage, ack, first, checksum frame, checksum, inputs.
 bool DecodeInputs(const uint8_t *data, size_t size, InputsMessage &m)
 {
@@ -40,7 +26,7 @@ bool DecodeInputs(const uint8_t *data, size_t size, InputsMessage &m)
     m.ack = LoadU32Le(data + 7);
     m.first = LoadU32Le(data + 11);
     m.checksumFrame = LoadU32Le(data + 15);
-    m.checksum = LoadU64(data + 19);
+    m.checksum = LoadU64Le(data + 19);
     // Frames count up from 0 at 30 a second: a range near the top of 32 bits is never genuine.
     if (m.first > 0x7fffffffu || m.frame > 0x7fffffffu || m.ack > 0x7fffffffu)
         return false;
@@ -70,7 +56,7 @@ bool DecodeHello(const uint8_t *data, size_t size, HelloMessage &m)
     }
     std::memcpy(m.version, data + 6, length);
     m.version[length] = '\0';
-    m.dataChecksum = LoadU64(data + 38);
+    m.dataChecksum = LoadU64Le(data + 38);
     m.startFrame = LoadU32Le(data + 46);
     m.rounds = data[50];
     return m.startFrame <= 0xffff && m.rounds <= kMaxRounds && (m.rounds == 0 || m.rounds % 2 == 1);
@@ -82,12 +68,12 @@ size_t EncodeInputs(const InputsMessage &m, uint8_t *out)
 {
     out[0] = static_cast<uint8_t>(PacketType::Inputs);
     out[1] = m.count;
-    StoreU32(out + 2, m.frame);
+    StoreU32Le(out + 2, m.frame);
     out[6] = static_cast<uint8_t>(m.advantage);
-    StoreU32(out + 7, m.ack);
-    StoreU32(out + 11, m.first);
-    StoreU32(out + 15, m.checksumFrame);
-    StoreU64(out + 19, m.checksum);
+    StoreU32Le(out + 7, m.ack);
+    StoreU32Le(out + 11, m.first);
+    StoreU32Le(out + 15, m.checksumFrame);
+    StoreU64Le(out + 19, m.checksum);
     std::memcpy(out + kInputsHeaderBytes, m.inputs, m.count);
     return kInputsHeaderBytes + m.count;
 }
@@ -106,8 +92,8 @@ size_t EncodeHello(const HelloMessage &m, uint8_t *out)
     const size_t length = strnlen(m.version, kMaxVersionLength);
     out[5] = static_cast<uint8_t>(length);
     std::memcpy(out + 6, m.version, length);
-    StoreU64(out + 38, m.dataChecksum);
-    StoreU32(out + 46, m.startFrame);
+    StoreU64Le(out + 38, m.dataChecksum);
+    StoreU32Le(out + 46, m.startFrame);
     out[50] = m.rounds;
     return kHelloBytes;
 }

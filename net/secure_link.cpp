@@ -2,6 +2,8 @@
 // a replay window, sequenced unreliable packets and a resent, ordered reliable stream
 #include "net/secure_link.h"
 
+#include "net/monotonic_ms.h"
+
 #include <sodium.h>
 
 #include <algorithm>
@@ -21,12 +23,6 @@ constexpr uint64_t kSilenceMs = 10000;
 // The longest a wait inside the link lasts before it looks at its timers again.
 constexpr uint32_t kWaitSliceMs = 20;
 
-uint64_t SteadyMs()
-{
-    using namespace std::chrono;
-    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 uint32_t Median(uint32_t *values, size_t count)
 {
     std::sort(values, values + count);
@@ -40,7 +36,7 @@ SecureLink::SecureLink(DatagramPipe &pipe, bool hosting, std::string secret, std
     , hosting(hosting)
     , secret(std::move(secret))
     , context(std::move(context))
-    , clock(clock ? std::move(clock) : LinkClock(SteadyMs))
+    , clock(clock ? std::move(clock) : LinkClock(MonotonicMs))
 {
 }
 

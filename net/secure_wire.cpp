@@ -16,20 +16,6 @@ constexpr uint64_t kFromHostBit = uint64_t { 1 } << 63;
 constexpr size_t kFullTagBytes = crypto_generichash_BYTES_MIN;
 static_assert(kTagBytes <= kFullTagBytes);
 
-void StoreU32(uint8_t *p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void StoreU64(uint8_t *p, uint64_t v)
-{
-    StoreU32(p, static_cast<uint32_t>(v));
-    StoreU32(p + 4, static_cast<uint32_t>(v >> 32));
-}
-
-uint64_t LoadU64(const uint8_t *p) { return LoadU32Le(p) | static_cast<uint64_t>(LoadU32Le(p + 4)) << 32; }
-
 bool IsSealedKind(uint8_t kind)
 {
     return kind >= static_cast<uint8_t>(WireKind::Unreliable) && kind <= static_cast<uint8_t>(WireKind::Goodbye);
@@ -99,11 +85,11 @@ size_t Seal(const SealedMessage &m, const PacketKey &key, uint8_t *out)
     if (!BodySizeFits(m.kind, body))
         return 0;
     out[0] = static_cast<uint8_t>(m.kind);
-    StoreU64(out + 1, m.counter | (m.fromHost ? kFromHostBit : 0));
-    StoreU32(out + 9, m.ack);
+    StoreU64Le(out + 1, m.counter | (m.fromHost ? kFromHostBit : 0));
+    StoreU32Le(out + 9, m.ack);
     uint8_t *at = out + kSealedHeaderBytes;
     if (HasNumber(m.kind)) {
-        StoreU32(at, m.number);
+        StoreU32Le(at, m.number);
         at += kNumberBytes;
     }
     if (m.payloadSize)
@@ -129,7 +115,7 @@ OpenResult OpenSealed(const uint8_t *data, size_t size, const PacketKey &key, Se
     if (sodium_memcmp(tag, data + sealed, kTagBytes) != 0)
         return OpenResult::BadTag;
     m.kind = kind;
-    const uint64_t nonce = LoadU64(data + 1);
+    const uint64_t nonce = LoadU64Le(data + 1);
     m.fromHost = (nonce & kFromHostBit) != 0;
     m.counter = nonce & ~kFromHostBit;
     m.ack = LoadU32Le(data + 9);

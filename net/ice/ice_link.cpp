@@ -2,6 +2,8 @@
 // context of its own, which the caller's thread iterates inside every wait
 #include "net/ice/ice_link.h"
 
+#include "net/monotonic_ms.h"
+
 #include <nice/agent.h>
 #include <nice/debug.h>
 
@@ -29,12 +31,6 @@ constexpr uint32_t kCloseWaitMs = 2000;
 constexpr uint32_t kPollSliceMs = 50;
 // Sources run per Receive that finds the queue empty: enough for a burst, never endless.
 constexpr int kPendingRunsMax = 64;
-
-uint64_t MonotonicMs()
-{
-    using namespace std::chrono;
-    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 // GLib and libnice write their warnings to stderr themselves; the game prints one line per failure,
 // so theirs are kept for TARN_ICE_DEBUG, which also turns on libnice's own tracing.
