@@ -2,6 +2,7 @@
 // context of its own, which the caller's thread iterates inside every wait
 #include "net/ice/ice_link.h"
 
+#include "net/local_addresses.h"
 #include "net/monotonic_ms.h"
 
 #include <nice/agent.h>
@@ -164,11 +165,19 @@ bool IceLink::Start(bool controlling, const IceServers &servers, std::string &er
         return Fail(ConnectFailure::Network, "cannot resolve the STUN server '" + servers.stunHost + "'", error);
     if (!servers.turnHost.empty() && !ResolveIpv4(servers.turnHost, turnAddress))
         return Fail(ConnectFailure::Network, "cannot resolve the TURN relay '" + servers.turnHost + "'", error);
-    NiceAddress only;
-    nice_address_init(&only);
-    if (!onlyLocalAddress.empty()
-        && (!nice_address_set_from_string(&only, onlyLocalAddress.c_str()) || nice_address_ip_version(&only) != 4))
-        return Fail(ConnectFailure::Local, "'" + onlyLocalAddress + "' is not an IPv4 address of this machine", error);
+    // Only IPv4 addresses are offered (the descriptions carry no other): left to itself, the agent
+    // would also gather on IPv6 interfaces and wait there for a relay it cannot reach. A machine
+    // with no network but loopback still meets another game on itself.
+    std::vector<std::string> addresses
+        = onlyLocalAddress.empty() ? LocalIpv4Addresses() : std::vector<std::string> { onlyLocalAddress };
+    if (addresses.empty())
+        addresses.push_back("127.0.0.1");
+    std::vector<NiceAddress> locals(addresses.size());
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        nice_address_init(&locals[i]);
+        if (!nice_address_set_from_string(&locals[i], addresses[i].c_str()) || nice_address_ip_version(&locals[i]) != 4)
+            return Fail(ConnectFailure::Local, "'" + addresses[i] + "' is not an IPv4 address of this machine", error);
+    }
 
     context = g_main_context_new();
     agent = nice_agent_new_full(context, NICE_COMPATIBILITY_RFC5245, NICE_AGENT_OPTION_REGULAR_NOMINATION);
@@ -193,8 +202,8 @@ bool IceLink::Start(bool controlling, const IceServers &servers, std::string &er
                 servers.turnUser.c_str(), servers.turnPassword.c_str(), NICE_RELAY_TYPE_TURN_UDP))
             return Fail(ConnectFailure::Local, "the TURN relay at " + turnWhere + " was not accepted", error);
     }
-    if (!onlyLocalAddress.empty())
-        nice_agent_add_local_address(agent, &only);
+    for (NiceAddress &local : locals)
+        nice_agent_add_local_address(agent, &local);
     nice_agent_attach_recv(agent, streamId, kComponent, context, Received, this);
     if (!nice_agent_gather_candidates(agent, streamId))
         return Fail(ConnectFailure::Local, "cannot open a UDP socket for ICE", error);

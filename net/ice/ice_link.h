@@ -51,7 +51,7 @@ public:
     // error and Failure().
 
     // Offers only `address` (IPv4) as this machine's own, where it would otherwise offer every
-    // interface's; before Start.
+    // interface's IPv4 address; before Start.
     void UseOnlyLocalAddress(std::string address) { onlyLocalAddress = std::move(address); }
     // Begins gathering candidates. `controlling`: this side nominates the pair (exactly one of
     // the two sides does). False when the agent cannot be made or a server's name does not
