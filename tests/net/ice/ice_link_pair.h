@@ -56,6 +56,22 @@ inline void ConnectBoth(IceLink &a, IceLink &b, uint32_t waitMs, Outcome &outA, 
     }
 }
 
+// Hands each side the other's description and connects them; the path must be `expected` on both.
+inline ::testing::AssertionResult ConnectOver(IceLink &controlling, IceLink &controlled, const IceDescription &offer,
+    const IceDescription &answer, IcePath expected)
+{
+    std::string error;
+    if (!controlling.SetRemoteDescription(answer, error) || !controlled.SetRemoteDescription(offer, error))
+        return ::testing::AssertionFailure() << error;
+    Outcome a, b;
+    ConnectBoth(controlling, controlled, 5000, a, b);
+    if (a.progress != ConnectProgress::Done || b.progress != ConnectProgress::Done)
+        return ::testing::AssertionFailure() << a.error << " / " << b.error;
+    if (controlling.Path() != expected || controlled.Path() != expected)
+        return ::testing::AssertionFailure() << "paths " << controlling.PathText() << " and " << controlled.PathText();
+    return ::testing::AssertionSuccess();
+}
+
 // Sends one datagram of each size from `from` and checks that `to` gets them all, in any order
 // (the path promises none, though loopback keeps it).
 inline void ExpectCarried(IceLink &from, IceLink &to, const std::vector<size_t> &sizes)

@@ -12,6 +12,7 @@ namespace tarn {
 namespace {
 
 using test::ConnectBoth;
+using test::ConnectOver;
 using test::ExpectCarried;
 using test::Gather;
 using test::Outcome;
@@ -38,15 +39,7 @@ TEST(IceLink, HostCandidatesOnLoopbackGiveADirectPathBothWays)
     const uint8_t early[] = { 1, 2, 3 };
     controlling.SendDatagram(early, sizeof early); // before the path is ready: dropped
 
-    std::string error;
-    ASSERT_TRUE(controlling.SetRemoteDescription(answer, error)) << error;
-    ASSERT_TRUE(controlled.SetRemoteDescription(offer, error)) << error;
-    Outcome a, b;
-    ConnectBoth(controlling, controlled, 5000, a, b);
-    ASSERT_EQ(a.progress, ConnectProgress::Done) << a.error;
-    ASSERT_EQ(b.progress, ConnectProgress::Done) << b.error;
-    EXPECT_EQ(controlling.Path(), IcePath::Direct);
-    EXPECT_EQ(controlled.Path(), IcePath::Direct);
+    ASSERT_TRUE(ConnectOver(controlling, controlled, offer, answer, IcePath::Direct));
     EXPECT_EQ(controlling.PathText(), "direct");
 
     ExpectCarried(controlling, controlled, { 1, 200, kMaxIceDatagram });

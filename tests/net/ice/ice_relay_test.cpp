@@ -14,6 +14,7 @@ namespace tarn {
 namespace {
 
 using test::ConnectBoth;
+using test::ConnectOver;
 using test::ExpectCarried;
 using test::Gather;
 using test::OnlyRelayed;
@@ -61,15 +62,7 @@ TEST(IceRelay, OnlyRelayedCandidatesGiveARelayedPathBothWays)
     ASSERT_EQ(offer.candidates.size(), 1u);
     ASSERT_EQ(answer.candidates.size(), 1u);
 
-    std::string error;
-    ASSERT_TRUE(controlling.SetRemoteDescription(answer, error)) << error;
-    ASSERT_TRUE(controlled.SetRemoteDescription(offer, error)) << error;
-    Outcome a, b;
-    ConnectBoth(controlling, controlled, 5000, a, b);
-    ASSERT_EQ(a.progress, ConnectProgress::Done) << a.error;
-    ASSERT_EQ(b.progress, ConnectProgress::Done) << b.error;
-    EXPECT_EQ(controlling.Path(), IcePath::Relayed);
-    EXPECT_EQ(controlled.Path(), IcePath::Relayed);
+    ASSERT_TRUE(ConnectOver(controlling, controlled, offer, answer, IcePath::Relayed));
     EXPECT_EQ(controlled.PathText(), "relayed");
 
     ExpectCarried(controlling, controlled, { 1, 300, kMaxIceDatagram });
