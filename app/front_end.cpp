@@ -113,30 +113,16 @@ std::vector<std::string> MatchWords(const MenuChoices &choices)
             return {};
         return { "--rounds", std::to_string(choices.rounds) };
     case MenuChoices::Mode::Online: {
-        const std::vector<std::string> rounds { "--rounds", std::to_string(choices.rounds) };
-        switch (choices.lobby) {
-        case MenuChoices::Lobby::None:
-            break;
-        case MenuChoices::Lobby::CreateRoom: {
-            std::vector<std::string> words { "--create-room" };
-            if (choices.rounds > 1)
-                words.insert(words.end(), rounds.begin(), rounds.end());
-            return words;
-        }
-        case MenuChoices::Lobby::JoinRoom:
+        if (choices.lobby == MenuChoices::Lobby::JoinRoom)
             return { "--room", choices.roomCode };
-        case MenuChoices::Lobby::QuickMatch: {
-            // Whoever of the two waited first hosts, and its rounds hold.
-            std::vector<std::string> words { "--quick-match" };
-            if (choices.rounds > 1)
-                words.insert(words.end(), rounds.begin(), rounds.end());
-            return words;
-        }
-        }
-        if (!choices.hosting)
+        if (choices.lobby == MenuChoices::Lobby::None && !choices.hosting)
             return { "--join", choices.address };
-        std::vector<std::string> words { "--host" };
-        if (choices.hostPort != kDefaultPort)
+        // The side that may host says the rounds: a room's opener, or whichever of two quick-match
+        // players waited first.
+        std::vector<std::string> words { choices.lobby == MenuChoices::Lobby::CreateRoom ? "--create-room"
+                : choices.lobby == MenuChoices::Lobby::QuickMatch                        ? "--quick-match"
+                                                                                         : "--host" };
+        if (choices.lobby == MenuChoices::Lobby::None && choices.hostPort != kDefaultPort)
             words.push_back(std::to_string(choices.hostPort));
         if (choices.rounds > 1)
             words.insert(words.end(), { "--rounds", std::to_string(choices.rounds) });

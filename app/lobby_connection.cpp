@@ -1,4 +1,4 @@
-// lobby_connection.cpp -- the match's packets over the secured link on the ICE path
+// lobby_connection.cpp -- the secured link on the ICE path, and what the player is told of it
 #include "app/lobby_connection.h"
 
 #include "net/ice/ice_link.h"
@@ -6,9 +6,8 @@
 
 namespace tarn {
 
-LobbyConnection::LobbyConnection(bool hosting)
-    : hosting(hosting)
-    , ice(std::make_unique<IceLink>())
+LobbyConnection::LobbyConnection()
+    : ice(std::make_unique<IceLink>())
 {
 }
 
@@ -19,13 +18,18 @@ LobbyConnection::~LobbyConnection()
     ice.reset();
 }
 
-SecureLink &LobbyConnection::Secure(const std::string &secret, const std::string &meeting)
+SecureLink &LobbyConnection::Secure(bool hosting, const std::string &secret, const std::string &meeting)
 {
     secure = std::make_unique<SecureLink>(*ice, hosting, secret, meeting);
     return *secure;
 }
 
-std::string LobbyConnection::PathText() const { return ice->PathText(); }
+Transport &LobbyConnection::Link() { return *secure; }
+
+std::string LobbyConnection::PathAndPing() const
+{
+    return ice->PathText() + ", ping " + std::to_string(RoundTripMs()) + " ms";
+}
 
 uint32_t LobbyConnection::RoundTripMs() const { return secure ? secure->RoundTripMs() : 0; }
 
@@ -36,24 +40,5 @@ void LobbyConnection::Close(uint32_t waitMs)
     if (secure)
         secure->Close(waitMs);
 }
-
-void LobbyConnection::Send(const uint8_t *data, size_t size, bool reliable)
-{
-    if (secure)
-        secure->Send(data, size, reliable);
-}
-
-bool LobbyConnection::Receive(uint8_t *buffer, size_t capacity, size_t &size)
-{
-    return secure && secure->Receive(buffer, capacity, size);
-}
-
-void LobbyConnection::Wait(uint32_t ms)
-{
-    if (secure)
-        secure->Wait(ms);
-}
-
-bool LobbyConnection::Closed() const { return !secure || secure->Closed(); }
 
 } // namespace tarn

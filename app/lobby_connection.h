@@ -14,33 +14,28 @@ namespace tarn {
 class IceLink;
 class SecureLink;
 
-class LobbyConnection final : public Transport {
+class LobbyConnection {
 public:
-    explicit LobbyConnection(bool hosting);
-    ~LobbyConnection() override;
+    LobbyConnection();
+    ~LobbyConnection();
     LobbyConnection(const LobbyConnection &) = delete;
     LobbyConnection &operator=(const LobbyConnection &) = delete;
 
-    bool Hosting() const { return hosting; }
     IceLink &Ice() { return *ice; }
     // Made once the path is there, bound to the room's secret and the meeting.
-    SecureLink &Secure(const std::string &secret, const std::string &meeting);
+    SecureLink &Secure(bool hosting, const std::string &secret, const std::string &meeting);
+    // What the match speaks through: the secured link (after Secure).
+    Transport &Link();
 
-    // "direct" or "relayed".
-    std::string PathText() const;
     uint32_t RoundTripMs() const;
+    // How the match runs, as the player reads it: "direct, ping 12 ms" (or relayed).
+    std::string PathAndPing() const;
     // Packets that failed their authentication (forged or broken) and were dropped.
     uint64_t Forged() const;
     // Says goodbye to the other machine, waiting up to `waitMs` for it to hear.
     void Close(uint32_t waitMs);
 
-    void Send(const uint8_t *data, size_t size, bool reliable) override;
-    bool Receive(uint8_t *buffer, size_t capacity, size_t &size) override;
-    void Wait(uint32_t ms) override;
-    bool Closed() const override;
-
 private:
-    bool hosting;
     std::unique_ptr<IceLink> ice;
     std::unique_ptr<SecureLink> secure;
 };

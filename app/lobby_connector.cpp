@@ -51,6 +51,7 @@ void ApplyLobbySettings(const Settings &settings, MatchSetup &setup)
 #if TARN_WITH_LOBBY
 struct LobbyConnector::State {
     LobbyClient lobby;
+    std::unique_ptr<LobbyConnection> connection;
     IceServers servers;
     SecureLink *link = nullptr;
     Phase phase = Phase::Gathering;
@@ -161,9 +162,9 @@ bool LobbyConnector::Start(const MatchSetup &setup, std::string &error)
         status = StatusOf(state->lobby.Failure());
         return false;
     }
-    connection = std::make_shared<LobbyConnection>(hosting);
-    if (!connection->Ice().Start(hosting, state->servers, error)) {
-        status = StatusOf(connection->Ice().Failure());
+    state->connection = std::make_unique<LobbyConnection>();
+    if (!state->connection->Ice().Start(hosting, state->servers, error)) {
+        status = StatusOf(state->connection->Ice().Failure());
         return false;
     }
     return true;
@@ -171,9 +172,10 @@ bool LobbyConnector::Start(const MatchSetup &setup, std::string &error)
 
 ConnectProgress LobbyConnector::Step(uint32_t ms, std::string &error)
 {
-    if (!connection || !state)
+    if (!state || !state->connection)
         return ConnectProgress::Failed;
-    IceLink &ice = connection->Ice();
+    LobbyConnection &connection = *state->connection;
+    IceLink &ice = connection.Ice();
     switch (state->phase) {
     case Phase::Gathering:
         if (const ConnectProgress gathered = ice.AwaitGathering(ms, error); gathered != ConnectProgress::Done)
@@ -186,7 +188,7 @@ ConnectProgress LobbyConnector::Step(uint32_t ms, std::string &error)
     case Phase::FindingPath:
         if (const ConnectProgress found = ice.AwaitConnection(kPathWaitMs, ms, error); found != ConnectProgress::Done)
             return found == ConnectProgress::Failed ? Fail(StatusOf(ice.Failure())) : found;
-        state->link = &connection->Secure(state->secret, state->lobby.Meeting());
+        state->link = &connection.Secure(hosting, state->secret, state->lobby.Meeting());
         state->phase = Phase::Proving;
         return ConnectProgress::Waiting;
     case Phase::Proving:
@@ -195,8 +197,7 @@ ConnectProgress LobbyConnector::Step(uint32_t ms, std::string &error)
             return proven == ConnectProgress::Failed ? Fail(StatusOf(state->link->Failure())) : proven;
         // The two have met: the room is left to expire, and the lobby is not needed for the match.
         state->lobby.Close();
-        std::fprintf(stderr, "tarnholme: the match runs %s, ping %u ms\n", connection->PathText().c_str(),
-            connection->RoundTripMs());
+        std::fprintf(stderr, "tarnholme: the match runs %s\n", connection.PathAndPing().c_str());
         state->phase = Phase::Done;
         return ConnectProgress::Done;
     case Phase::Done:
@@ -220,8 +221,8 @@ ConnectProgress LobbyConnector::Swap(uint32_t ms, std::string &error)
         error = "the other player's addresses cannot be read: " + error;
         return Fail(kExitRefused);
     }
-    if (!connection->Ice().SetRemoteDescription(theirs, error))
-        return Fail(StatusOf(connection->Ice().Failure()));
+    if (!state->connection->Ice().SetRemoteDescription(theirs, error))
+        return Fail(StatusOf(state->connection->Ice().Failure()));
     state->phase = Phase::FindingPath;
     return ConnectProgress::Waiting;
 }
@@ -247,12 +248,18 @@ uint32_t LobbyConnector::WaitSecondsLeft() const
     return state && state->phase == Phase::Swapping && hosting ? (state->lobby.JoinerWaitLeftMs() + 999) / 1000 : 0;
 }
 
+LobbyConnection *LobbyConnector::Met() const
+{
+    return state && state->phase == Phase::Done ? state->connection.get() : nullptr;
+}
+
 void LobbyConnector::Cancel()
 {
-    if (connection)
-        connection->Close(200);
-    if (state)
-        state->lobby.Close();
+    if (!state)
+        return;
+    if (state->connection)
+        state->connection->Close(200);
+    state->lobby.Close();
 }
 #else
 // A build without the lobby's client (the browser's) says so.
@@ -270,6 +277,7 @@ bool LobbyConnector::Start(const MatchSetup &, std::string &error)
 
 ConnectProgress LobbyConnector::Step(uint32_t, std::string &) { return ConnectProgress::Failed; }
 const char *LobbyConnector::PhaseText() const { return ""; }
+LobbyConnection *LobbyConnector::Met() const { return nullptr; }
 uint32_t LobbyConnector::WaitSecondsLeft() const { return 0; }
 void LobbyConnector::Cancel() { }
 #endif

@@ -27,7 +27,7 @@ public:
     bool Start(const MatchSetup &setup, std::string &error);
     // One step of at most `ms`: this machine's addresses gathered, swapped with the other
     // player's through the lobby (the host waits in its room for the joiner), the path tried and
-    // the room's secret proven over it. Done once `Connection()` carries the match.
+    // the room's secret proven over it. Done once `Met()` carries the match.
     ConnectProgress Step(uint32_t ms, std::string &error);
     // 2 without a lobby or with a relay but no credentials, 3 when the lobby, the path or the other
     // player failed, 4 when the lobby or the other side spoke what this game does not understand or
@@ -41,7 +41,8 @@ public:
     const char *PhaseText() const;
     // While the host waits in its room: the seconds left (0 otherwise).
     uint32_t WaitSecondsLeft() const;
-    std::shared_ptr<LobbyConnection> Connection() const { return connection; }
+    // The connection to the other machine once the meeting is Done (null before).
+    LobbyConnection *Met() const;
     // Ends the meeting: the room is left and the other machine told.
     void Cancel();
 
@@ -54,7 +55,6 @@ private:
     ConnectProgress Swap(uint32_t ms, std::string &error);
 
     std::unique_ptr<State> state;
-    std::shared_ptr<LobbyConnection> connection;
     bool hosting = false;
     std::string roomCode;
     int status = 0;

@@ -84,12 +84,11 @@ ConnectProgress MatchAssembly::StepOnline(uint32_t ms, std::string &error)
 {
     if (!transport && !connector)
         return ConnectProgress::Failed;
-    if (connector && !lobbyConnection) {
+    if (connector && !MetInLobby()) {
         const ConnectProgress met = connector->Step(ms, error);
         if (met != ConnectProgress::Done)
             return met;
         // Whoever opened the room, or waited for a quick match, hosts.
-        lobbyConnection = connector->Connection();
         connecting.hosting = connector->Hosting();
         connecting.greeting = true;
         ms = 0;
@@ -120,6 +119,7 @@ bool MatchAssembly::BeginOnline(const MatchSetup &setup, Shell &shell, std::stri
     config.inputDelay = setup.inputDelay;
     config.startFrame = agreed.startFrame;
 #if TARN_WITH_LOBBY
+    LobbyConnection *lobbyConnection = MetInLobby();
     if (setup.inputDelayAuto && lobbyConnection) {
         const uint32_t roundTrip = lobbyConnection->RoundTripMs();
         config.inputDelay = InputDelayForRoundTrip(roundTrip);
@@ -130,8 +130,7 @@ bool MatchAssembly::BeginOnline(const MatchSetup &setup, Shell &shell, std::stri
     online.emplace(Link(), config, shell.rules, setup.headless && setup.realTime);
 #if TARN_WITH_LOBBY
     if (lobbyConnection)
-        online->ShowPath(lobbyConnection->PathText() + ", ping " + std::to_string(lobbyConnection->RoundTripMs())
-            + " ms, input delay " + std::to_string(config.inputDelay));
+        online->ShowPath(lobbyConnection->PathAndPing() + ", input delay " + std::to_string(config.inputDelay));
 #endif
     if (!setup.recordFile.empty()
         && !online->Record(setup.recordFile, TARN_VERSION, connecting.mine.dataChecksum, error))
@@ -145,8 +144,8 @@ bool MatchAssembly::BeginOnline(const MatchSetup &setup, Shell &shell, std::stri
 Transport &MatchAssembly::Link() const
 {
 #if TARN_WITH_LOBBY
-    if (lobbyConnection)
-        return *lobbyConnection;
+    if (LobbyConnection *met = MetInLobby())
+        return met->Link();
 #endif
     return *transport;
 }
@@ -154,9 +153,9 @@ Transport &MatchAssembly::Link() const
 std::string MatchAssembly::PathFigures() const
 {
 #if TARN_WITH_LOBBY
-    if (lobbyConnection)
-        return "; path " + lobbyConnection->PathText() + ", ping " + std::to_string(lobbyConnection->RoundTripMs())
-            + " ms, " + std::to_string(lobbyConnection->Forged()) + " forged or repeated packets dropped";
+    if (const LobbyConnection *met = MetInLobby())
+        return "; path " + met->PathAndPing() + ", " + std::to_string(met->Forged())
+            + " forged or repeated packets dropped";
 #endif
     return "";
 }
@@ -289,12 +288,14 @@ RecordedMatch MatchAssembly::Recorded(const MatchSetup &setup) const
     return match;
 }
 
+LobbyConnection *MatchAssembly::MetInLobby() const { return connector ? connector->Met() : nullptr; }
+
 int MatchAssembly::ConnectFailureStatus() const
 {
-    if (connector && !lobbyConnection)
+    if (connector && !MetInLobby())
         return connector->FailureStatus();
 #if TARN_WITH_ONLINE
-    if (transport || lobbyConnection) {
+    if (transport || connector) {
         const ConnectFailure why = connecting.exchange.Failure() != ConnectFailure::None ? connecting.exchange.Failure()
             : transport                                                                  ? transport->Failure()
                                                                                          : ConnectFailure::Network;
@@ -322,8 +323,8 @@ bool MatchAssembly::Finish(std::string &error)
 #if TARN_WITH_ONLINE
     std::fprintf(stderr, "tarnholme: %s%s\n", online->Figures().c_str(), PathFigures().c_str());
 #if TARN_WITH_LOBBY
-    if (lobbyConnection)
-        lobbyConnection->Close(1000);
+    if (LobbyConnection *met = MetInLobby())
+        met->Close(1000);
 #endif
     if (transport)
         transport->Disconnect(1000);

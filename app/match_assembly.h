@@ -68,6 +68,8 @@ private:
     Transport &Link() const;
     // How the lobby's connection runs, for the figures after the match ("" for a direct one).
     std::string PathFigures() const;
+    // The connection the lobby's meeting made, once it is made (null for a direct one).
+    LobbyConnection *MetInLobby() const;
     RecordedMatch Recorded(const MatchSetup &setup) const;
 
     KeyReplay replay;
@@ -79,9 +81,8 @@ private:
     // Online play over ENet (not in the browser build, which has no ENet: a shared pointer is
     // destroyed without knowing the type, so this header need not name it).
     std::shared_ptr<EnetTransport> transport;
-    // Through the lobby: the meeting, then the connection it made.
+    // Through the lobby: the meeting, which holds the connection it made.
     std::unique_ptr<LobbyConnector> connector;
-    std::shared_ptr<LobbyConnection> lobbyConnection;
     // The connection being made: the greetings, which side this is, and whether the other
     // machine is there and the greetings are being swapped.
     struct Connecting {

@@ -152,15 +152,6 @@ ConnectProgress EnetTransport::AwaitPeer(uint32_t ms, std::string &error)
     return ConnectProgress::Failed;
 }
 
-ConnectProgress EnetTransport::AwaitGreeting(
-    const HelloMessage &mine, HelloMessage &theirs, uint32_t waitMs, uint32_t ms, std::string &error)
-{
-    const ConnectProgress progress = greeting.Await(*this, mine, theirs, waitMs, ms, error);
-    if (progress == ConnectProgress::Failed)
-        failure = greeting.Failure();
-    return progress;
-}
-
 bool EnetTransport::Host(uint16_t port, const std::string &bindHost, uint32_t waitMs, std::string &error)
 {
     return Listen(port, bindHost, waitMs, error) && PeerArrives(waitMs, error);
@@ -176,14 +167,6 @@ bool EnetTransport::PeerArrives(uint32_t waitMs, std::string &error)
     ConnectProgress progress = ConnectProgress::Waiting;
     while (progress == ConnectProgress::Waiting)
         progress = AwaitPeer(waitMs, error);
-    return progress == ConnectProgress::Done;
-}
-
-bool EnetTransport::Handshake(const HelloMessage &mine, HelloMessage &theirs, uint32_t waitMs, std::string &error)
-{
-    ConnectProgress progress = ConnectProgress::Waiting;
-    while (progress == ConnectProgress::Waiting)
-        progress = AwaitGreeting(mine, theirs, waitMs, waitMs, error);
     return progress == ConnectProgress::Done;
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "net/connect_progress.h"
-#include "net/greeting.h"
 #include "net/host_address.h"
 #include "net/packet.h"
 #include "net/transport.h"
@@ -26,8 +25,9 @@ public:
     EnetTransport &operator=(const EnetTransport &) = delete;
 
     // A connection is made in steps, so that a screen can show the wait and let the player give
-    // up: Listen or StartJoin, then AwaitPeer until Done, then AwaitGreeting until Done. Each step
-    // waits at most the time it is given; a step that fails sets the error and Failure().
+    // up: Listen or StartJoin, then AwaitPeer until Done (then the two games greet over it: see
+    // Greeting). Each step waits at most the time it is given; a step that fails sets the error and
+    // Failure().
 
     // Listens on `port` (all interfaces, or `bindHost` when given) for one machine, which may take
     // up to `waitMs` to come.
@@ -35,18 +35,12 @@ public:
     // Asks `host`:`port` for a connection, which may take up to `waitMs` to be accepted.
     bool StartJoin(const std::string &host, uint16_t port, uint32_t waitMs, std::string &error);
     ConnectProgress AwaitPeer(uint32_t ms, std::string &error);
-    // Sends `mine` on the first call; the peer's greeting, within `waitMs` of that call, goes to
-    // `theirs`. Failed with a one-line reason when none comes, when it is not a greeting, or when
-    // the versions or the data differ (both sides refuse alike, as both compare).
-    ConnectProgress AwaitGreeting(
-        const HelloMessage &mine, HelloMessage &theirs, uint32_t waitMs, uint32_t ms, std::string &error);
     // The milliseconds left of the wait for the peer.
     uint32_t PeerWaitLeftMs() const;
 
     // The steps above, waited for to their end.
     bool Host(uint16_t port, const std::string &bindHost, uint32_t waitMs, std::string &error);
     bool Join(const std::string &host, uint16_t port, uint32_t waitMs, std::string &error);
-    bool Handshake(const HelloMessage &mine, HelloMessage &theirs, uint32_t waitMs, std::string &error);
     // Sends what is queued and closes the connection politely, waiting up to `waitMs`.
     void Disconnect(uint32_t waitMs);
 
@@ -54,7 +48,7 @@ public:
     bool Receive(uint8_t *buffer, size_t capacity, size_t &size) override;
     void Wait(uint32_t ms) override;
     bool Closed() const override { return closed; }
-    // Why the last Host, Join or Handshake that returned false did.
+    // Why the last Host or Join that returned false did.
     ConnectFailure Failure() const { return failure; }
 
 private:
@@ -69,12 +63,11 @@ private:
     ENetHost *host = nullptr;
     ENetPeer *peer = nullptr;
     // While connecting: the peer asked for (joining), how long the wait for it may last and what
-    // its end says, and when the greeting was sent.
+    // its end says.
     ENetPeer *connecting = nullptr;
     uint64_t peerDeadline = 0;
     uint32_t peerWaitMs = 0;
     std::string peerMissing;
-    Greeting greeting;
     ENetPacket *pending = nullptr;
     bool closed = false;
     ConnectFailure failure = ConnectFailure::None;

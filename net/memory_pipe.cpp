@@ -15,14 +15,7 @@ MemoryPipe::MemoryPipe(const Impairment &impairment)
     }
 }
 
-// xorshift32, as the in-memory transport draws its impairment.
-uint32_t MemoryPipe::Random()
-{
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
+uint32_t MemoryPipe::Random() { return NextImpairmentDraw(state); }
 
 void MemoryPipe::Queue(int to, const uint8_t *data, size_t size)
 {

@@ -15,14 +15,7 @@ MemoryLink::MemoryLink(const Impairment &impairment)
     }
 }
 
-// xorshift32: small, and the same sequence everywhere.
-uint32_t MemoryLink::Random()
-{
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
+uint32_t MemoryLink::Random() { return NextImpairmentDraw(state); }
 
 void MemoryLink::Queue(int to, const uint8_t *data, size_t size, bool reliable)
 {

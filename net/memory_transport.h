@@ -10,6 +10,15 @@
 
 namespace tarn {
 
+// The impairment's draws: xorshift32, small and the same sequence everywhere.
+inline uint32_t NextImpairmentDraw(uint32_t &state)
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
 // How unreliable packets fare on the way; every choice comes from the seed, so a run repeats.
 struct Impairment {
     uint32_t minDelay = 0; // in ticks of the link

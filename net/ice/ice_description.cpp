@@ -159,6 +159,11 @@ bool CheckIceDescription(const IceDescription &description, std::string &error)
     return true;
 }
 
+bool CheckIceCandidate(const IceCandidate &candidate, std::string &error)
+{
+    return CheckCandidate(candidate, 0, error);
+}
+
 bool ParseIceDescription(std::string_view line, IceDescription &description, std::string &error)
 {
     if (line.size() > kMaxIceDescription)

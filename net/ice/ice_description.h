@@ -48,8 +48,9 @@ std::string FormatIceDescription(const IceDescription &description);
 // a character outside printable ASCII, a field out of range, a candidate too many).
 bool ParseIceDescription(std::string_view line, IceDescription &description, std::string &error);
 
-// The checks of ParseIceDescription for a description built in the program.
+// The checks of ParseIceDescription for a description built in the program, and for one candidate.
 bool CheckIceDescription(const IceDescription &description, std::string &error);
+bool CheckIceCandidate(const IceCandidate &candidate, std::string &error);
 
 // "host", "srflx", "prflx" or "relay".
 const char *IceCandidateTypeName(IceCandidateType type);

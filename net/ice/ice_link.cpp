@@ -140,6 +140,12 @@ void Closed(GObject *, GAsyncResult *, gpointer done) { *static_cast<bool *>(don
 
 } // namespace
 
+template <typename Done> void IceLink::IterateUntil(uint64_t until, Done done)
+{
+    for (uint64_t now = MonotonicMs(); !done() && now < until; now = MonotonicMs())
+        Iterate(static_cast<uint32_t>(std::min<uint64_t>(until - now, kPollSliceMs)));
+}
+
 IceLink::IceLink()
     : pollFds(16)
     , slots(std::make_unique<Slot[]>(kIceReceiveSlots))
@@ -216,9 +222,7 @@ ConnectProgress IceLink::AwaitGathering(uint32_t ms, std::string &error)
         Fail(ConnectFailure::Local, "ICE was not started", error);
         return ConnectProgress::Failed;
     }
-    const uint64_t until = MonotonicMs() + ms;
-    for (uint64_t now = MonotonicMs(); !gatheringDone && now < until; now = MonotonicMs())
-        Iterate(static_cast<uint32_t>(std::min<uint64_t>(until - now, kPollSliceMs)));
+    IterateUntil(MonotonicMs() + ms, [this] { return gatheringDone; });
     if (!gatheringDone)
         RunPending();
     return gatheringDone ? ConnectProgress::Done : ConnectProgress::Waiting;
@@ -240,12 +244,10 @@ IceDescription IceLink::LocalDescription() const
     std::stable_sort(candidates.begin(), candidates.end(),
         [](const IceCandidate &a, const IceCandidate &b) { return a.priority > b.priority; });
     // Only what the other side's reader takes is offered.
-    for (const IceCandidate &candidate : candidates) {
-        IceDescription one { description.ufrag, description.password, { candidate } };
-        std::string unused;
-        if (description.candidates.size() < kMaxIceCandidates && CheckIceDescription(one, unused))
+    std::string unused;
+    for (const IceCandidate &candidate : candidates)
+        if (description.candidates.size() < kMaxIceCandidates && CheckIceCandidate(candidate, unused))
             description.candidates.push_back(candidate);
-    }
     return description;
 }
 
@@ -293,8 +295,7 @@ ConnectProgress IceLink::AwaitConnection(uint32_t waitMs, uint32_t ms, std::stri
     const uint64_t until = std::min(MonotonicMs() + ms, connectDeadline);
     // Even a step given no time looks at what has arrived.
     RunPending();
-    for (uint64_t now = MonotonicMs(); !ready && !agentFailed && now < until; now = MonotonicMs())
-        Iterate(static_cast<uint32_t>(std::min<uint64_t>(until - now, kPollSliceMs)));
+    IterateUntil(until, [this] { return ready || agentFailed; });
     if (ready)
         return ConnectProgress::Done;
     if (agentFailed || MonotonicMs() >= connectDeadline) {
@@ -392,9 +393,7 @@ void IceLink::WaitDatagram(uint32_t ms)
     // What already arrived joins the queue even when it holds some, so that a caller that waits
     // before it takes keeps the agent's sockets drained.
     RunPending();
-    const uint64_t until = MonotonicMs() + ms;
-    for (uint64_t now = MonotonicMs(); count == 0 && now < until; now = MonotonicMs())
-        Iterate(static_cast<uint32_t>(until - now));
+    IterateUntil(MonotonicMs() + ms, [this] { return count != 0; });
 }
 
 void IceLink::Iterate(uint32_t ms)
@@ -432,9 +431,7 @@ void IceLink::Close()
         // The relay's allocation is given back; libnice answers on the thread's default context.
         g_main_context_push_thread_default(context);
         nice_agent_close_async(agent, Closed, &closed);
-        const uint64_t until = MonotonicMs() + kCloseWaitMs;
-        for (uint64_t now = MonotonicMs(); !closed && now < until; now = MonotonicMs())
-            Iterate(static_cast<uint32_t>(std::min<uint64_t>(until - now, kPollSliceMs)));
+        IterateUntil(MonotonicMs() + kCloseWaitMs, [&closed] { return closed; });
         g_main_context_pop_thread_default(context);
         g_signal_handlers_disconnect_by_data(agent, this);
         g_object_unref(agent);

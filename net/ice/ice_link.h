@@ -101,6 +101,9 @@ private:
     bool Fail(ConnectFailure kind, std::string text, std::string &error);
     // Runs what is due on the agent's context, waiting up to `ms` for something to be.
     void Iterate(uint32_t ms);
+    // Iterates until `done()` says so or the monotonic clock reaches `until`, in polls of a
+    // bounded length.
+    template <typename Done> void IterateUntil(uint64_t until, Done done);
     // Runs everything already due, without waiting.
     void RunPending();
     std::string NoPathReason() const;

@@ -1,6 +1,7 @@
 // enet_transport_test.cpp -- the ENet connection on loopback: the handshake's refusals, and the
 // one peer it listens to
 #include "net/enet_transport.h"
+#include "net/greeting.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,16 @@ HelloMessage Hello(const char *version, uint64_t data)
     return hello;
 }
 
+// The two games' greeting over `transport`, waited for to its end.
+bool Handshake(Transport &transport, const HelloMessage &mine, HelloMessage &theirs, std::string &error)
+{
+    Greeting greeting;
+    ConnectProgress progress = ConnectProgress::Waiting;
+    while (progress == ConnectProgress::Waiting)
+        progress = greeting.Await(transport, mine, theirs, 5000, 5000, error);
+    return progress == ConnectProgress::Done;
+}
+
 struct Outcome {
     bool connected = false, agreed = false;
     std::string error;
@@ -32,12 +43,12 @@ void Meet(uint16_t port, const HelloMessage &hostHello, const HelloMessage &join
     std::thread hostThread([&] {
         host.connected = hostSide.Host(port, "127.0.0.1", 5000, host.error);
         if (host.connected)
-            host.agreed = hostSide.Handshake(hostHello, host.theirs, 5000, host.error);
+            host.agreed = Handshake(hostSide, hostHello, host.theirs, host.error);
         hostSide.Disconnect(200);
     });
     joiner.connected = joinerSide.Join("127.0.0.1", port, 5000, joiner.error);
     if (joiner.connected)
-        joiner.agreed = joinerSide.Handshake(joinerHello, joiner.theirs, 5000, joiner.error);
+        joiner.agreed = Handshake(joinerSide, joinerHello, joiner.theirs, joiner.error);
     joinerSide.Disconnect(200);
     hostThread.join();
 }
@@ -105,16 +116,17 @@ TEST(EnetTransport, TheWaitGoesInSteps)
     std::thread joinerThread([&] {
         HelloMessage theirs;
         if (joiner.Join("127.0.0.1", 27833, 5000, joinerError))
-            joiner.Handshake(Hello("0.1.0", 7), theirs, 5000, joinerError);
+            Handshake(joiner, Hello("0.1.0", 7), theirs, joinerError);
     });
     ConnectProgress progress = ConnectProgress::Waiting;
     for (int step = 0; step < 500 && progress == ConnectProgress::Waiting; ++step)
         progress = host.AwaitPeer(10, hostError);
     EXPECT_EQ(progress, ConnectProgress::Done) << hostError;
     HelloMessage theirs;
+    Greeting greeting;
     progress = ConnectProgress::Waiting;
     for (int step = 0; step < 500 && progress == ConnectProgress::Waiting; ++step)
-        progress = host.AwaitGreeting(Hello("0.1.0", 7), theirs, 5000, 10, hostError);
+        progress = greeting.Await(host, Hello("0.1.0", 7), theirs, 5000, 10, hostError);
     EXPECT_EQ(progress, ConnectProgress::Done) << hostError;
     EXPECT_EQ(host.PeerWaitLeftMs(), 0u);
     joinerThread.join();
