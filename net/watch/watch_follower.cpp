@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <set>
 #include <string_view>
 
 namespace tarn {
@@ -106,8 +107,7 @@ bool ReadProgress(jsCtx *jetStream, WatchListing &listing, std::string &error)
 
 // The newest `keep` heads under `filter` (a head subject with wildcards), newest first. An ordered
 // consumer delivering each subject's last message hands them over in the stream's order, so the
-// newest come last; a head published twice under one subject (refused by the server, but a
-// hostile lobby may send anything) counts once as the subject's last message.
+// newest come last; each subject counts once.
 bool ReadHeads(
     jsCtx *jetStream, const std::string &filter, size_t keep, std::vector<WatchListing> &out, std::string &error)
 {
@@ -136,6 +136,9 @@ bool ReadHeads(
         return false;
     }
     std::deque<WatchListing> newest;
+    // An ordered consumer that starts again (after a gap or lost heartbeats) may hand over a head
+    // it gave before.
+    std::set<std::string> listed;
     for (size_t read = 0; !none && read < kWatchHeadsReadMax; ++read) {
         natsMsg *next = nullptr;
         status = natsSubscription_NextMsg(&next, raw, kWatchLobbyWaitMs);
@@ -145,7 +148,7 @@ bool ReadHeads(
             return false;
         }
         WatchListing listing;
-        if (ReadListedHead(next, listing)) {
+        if (ReadListedHead(next, listing) && listed.insert(natsMsg_GetSubject(next)).second) {
             newest.push_back(std::move(listing));
             if (newest.size() > keep)
                 newest.pop_front();
@@ -250,7 +253,7 @@ void WatchFollower::Carry(WatchInbox &inbox)
     if (status != NATS_OK)
         return gone(status);
 
-    bool caughtUp = false;
+    bool caughtUp = false, lastBatchOffered = false;
     while (!stopping) {
         natsMsg *next = nullptr;
         status = natsSubscription_NextMsg(&next, raw, kFollowPollMs);
@@ -269,17 +272,22 @@ void WatchFollower::Carry(WatchInbox &inbox)
         if (!Offer(inbox, payload.data, payload.size))
             break;
         jsMsgMetaData *meta = nullptr;
-        if (!caughtUp && natsMsg_GetMetaData(&meta, next) == NATS_OK && meta->NumPending == 0) {
+        const bool nothingBehind = natsMsg_GetMetaData(&meta, next) != NATS_OK || meta->NumPending == 0;
+        jsMsgMetaData_Destroy(meta);
+        if (!caughtUp && nothingBehind) {
             caughtUp = true;
             inbox.MarkCaughtUp();
         }
-        jsMsgMetaData_Destroy(meta);
         // Anyone may publish under the match's subjects, so only the match's own last batch ends
         // the following; a forged one is carried like any message and the game refuses it.
         WatchBatch batch;
         std::string ignored;
         if (inputs == natsMsg_GetSubject(next) && ParseWatchBatch(payload.data, payload.size, batch, ignored)
             && batch.last && batch.id == match.head.id && SignedBy(match.head.key, payload))
+            lastBatchOffered = true;
+        // What the stream holds behind the last batch goes too: the two players publish at once, so
+        // the joiner's record may have been stored after the host's end.
+        if (lastBatchOffered && nothingBehind)
             break;
     }
     inbox.Close("");

@@ -51,9 +51,11 @@ public:
 
     // Starts a thread that offers every message of the match, in the stream's order from its
     // first, to `inbox`, waiting while the inbox is full; marks the inbox caught up once it has
-    // offered everything the stream held when following began, and closes it with "" after the
-    // match's last batch (signed by the head's key; the messages themselves are carried unchecked,
-    // for the game to check) or on Stop, or with one line when the lobby goes away. Once per Find.
+    // offered everything the stream held when following began, and closes it with "" once it has
+    // offered the match's last batch (signed by the head's key; the messages themselves are carried
+    // unchecked, for the game to check) and whatever the stream held behind it, or on Stop, or
+    // with one line when the lobby goes away. Once per Find. The inbox must outlive the thread:
+    // Stop (or the destructor) before the inbox goes, even after it was closed.
     void Follow(WatchInbox &inbox);
 
     // Ends the thread and the connection; returns promptly whatever the lobby does.

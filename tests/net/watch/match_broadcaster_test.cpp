@@ -42,24 +42,24 @@ TEST_F(MatchBroadcasterTest, TheFirstHeadAndSeenUnderAnIdStand)
     again.Finish("second ended", 20000);
     EXPECT_NE(again.Trouble().find("already holds a match under this one's id"), std::string::npos) << again.Trouble();
 
+    WatchInbox inbox; // outlives the follower's thread
     WatchFollower follower;
     std::string error;
     ASSERT_TRUE(follower.Find(lobby, room, error)) << error;
     EXPECT_EQ(follower.Match().head.version, "first");
-    WatchInbox inbox;
     follower.Follow(inbox);
     std::string reason;
     const std::vector<Bytes> messages = Collect(inbox, reason);
     EXPECT_EQ(reason, "");
-    ASSERT_EQ(messages.size(), 3u) << "the head, the seen record and the last batch, nothing of the second";
-    EXPECT_TRUE(std::find(messages.begin(), messages.end(), SignedHead(signer, SomeHead("first"))) != messages.end());
-    EXPECT_EQ(messages.back(), SignedBatch(signer, [&] {
-        WatchBatch end;
-        end.id = signer.id;
-        end.last = true;
-        end.endText = "first ended";
-        return end;
-    }()));
+    // The two players published at once, so the joiner's record may stand anywhere.
+    WatchBatch end;
+    end.id = signer.id;
+    end.last = true;
+    end.endText = "first ended";
+    const std::vector<Bytes> first { SignedHead(signer, SomeHead("first")), SignedSeen(signer),
+        SignedBatch(signer, end) };
+    EXPECT_TRUE(std::is_permutation(messages.begin(), messages.end(), first.begin(), first.end()))
+        << messages.size() << " messages, where the first match's three and nothing of the second were due";
 }
 
 TEST_F(MatchBroadcasterTest, AnAbsentLobbyStopsTheBroadcastNotTheMatch)

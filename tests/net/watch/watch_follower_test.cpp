@@ -44,6 +44,7 @@ TEST_F(WatchFollowerTest, LiveAndLateViewersGetExactlyWhatThePlayersSent)
     constexpr uint32_t kFrames = kWatchBatchFramesMax + 150;
     const std::string end = "fighter 1 wins by knock-out";
 
+    WatchInbox liveInbox, lateInbox(4); // outlive the followers' threads
     MatchBroadcaster host, joiner;
     host.Start(lobby, room, signer, head, true);
     joiner.Start(lobby, room, signer, head, false);
@@ -51,18 +52,22 @@ TEST_F(WatchFollowerTest, LiveAndLateViewersGetExactlyWhatThePlayersSent)
     FindWhenPublished(live, room + "-2MX");
     ASSERT_EQ(live.Match().publicPart, room);
     EXPECT_EQ(live.Match().head.key, signer.publicKey);
-    WatchInbox liveInbox;
     live.Follow(liveInbox);
 
+    // The joiner's record goes out at the start (and nothing of the frames it is given); a viewer
+    // who has the host's last batch and nothing behind it stops there.
+    for (uint32_t frame = 0; frame < kFrames; ++frame) {
+        const uint8_t buttons[2] = { ButtonsOf(frame, 0), ButtonsOf(frame, 1) };
+        joiner.Frame(frame, buttons);
+    }
+    joiner.Finish("", 20000);
+    EXPECT_EQ(joiner.Trouble(), "");
     for (uint32_t frame = 0; frame < kFrames; ++frame) {
         const uint8_t buttons[2] = { ButtonsOf(frame, 0), ButtonsOf(frame, 1) };
         host.Frame(frame, buttons);
-        joiner.Frame(frame, buttons);
     }
     host.Finish(end, 20000);
-    joiner.Finish("", 20000);
     EXPECT_EQ(host.Trouble(), "");
-    EXPECT_EQ(joiner.Trouble(), "");
 
     std::string reason;
     const std::vector<Bytes> messages = Collect(liveInbox, reason);
@@ -71,9 +76,7 @@ TEST_F(WatchFollowerTest, LiveAndLateViewersGetExactlyWhatThePlayersSent)
 
     // The head once, before the batches, which carry every frame once, in order, to the last,
     // which ends the messages; the joiner's record once, anywhere (the two players publish at once).
-    Bytes seen(kWatchMessageMax);
-    seen.resize(
-        SignWatchMessage(signer, seen.data(), EncodeWatchSeen(WatchSeen { signer.id, signer.publicKey }, seen.data())));
+    const Bytes seen = SignedSeen(signer);
     size_t heads = 0, seenCount = 0;
     uint32_t nextFrame = 0;
     bool ended = false;
@@ -120,7 +123,6 @@ TEST_F(WatchFollowerTest, LiveAndLateViewersGetExactlyWhatThePlayersSent)
     EXPECT_EQ(late.Match().frames, kFrames);
     EXPECT_TRUE(late.Match().ended);
     EXPECT_EQ(late.Match().endText, end);
-    WatchInbox lateInbox(4);
     late.Follow(lateInbox);
     EXPECT_EQ(Collect(lateInbox, reason), messages) << "through an inbox of four slots";
     EXPECT_EQ(reason, "");
@@ -163,7 +165,11 @@ TEST_F(WatchFollowerTest, ListsShowEachMatchsProgressNewestFirst)
     for (const WatchListing &listing : listed)
         if (listing.publicPart == room)
             ours.push_back(&listing);
-    ASSERT_EQ(ours.size(), 2u);
+    std::string listedIds;
+    for (const WatchListing *listing : ours)
+        listedIds.append(" ").append(FormatWatchId(listing->head.id));
+    ASSERT_EQ(ours.size(), 2u) << "listed" << listedIds << "; finished " << FormatWatchId(finished.id) << ", playing "
+                               << FormatWatchId(playing.id);
     EXPECT_EQ(ours[0]->head.id, playing.id);
     EXPECT_EQ(ours[0]->frames, 10u);
     EXPECT_FALSE(ours[0]->ended);
@@ -184,12 +190,12 @@ TEST_F(WatchFollowerTest, AViewerOfAMatchThatNeverEndsStopsWhenAsked)
     const std::string room = FreshRoom();
     const WatchSigner signer = FreshSigner(), forger = FreshSigner();
     ASSERT_EQ(Publish(WatchSubject(room, signer.id, "head"), SignedHead(signer, SomeHead())), NATS_OK);
+    WatchInbox inbox;
     WatchFollower follower;
     std::string error;
     ASSERT_TRUE(follower.Find(lobby, room, error)) << error;
     EXPECT_EQ(follower.Match().frames, 0u);
     EXPECT_FALSE(follower.Match().ended);
-    WatchInbox inbox;
     follower.Follow(inbox);
 
     WatchBatch end;
@@ -211,6 +217,7 @@ TEST_F(WatchFollowerTest, AViewerOfAMatchThatNeverEndsStopsWhenAsked)
 TEST_F(WatchFollowerTest, AnAbsentLobbyOrUnknownRoomIsOneLine)
 {
     std::string error;
+    WatchInbox inbox;
     WatchFollower follower;
     EXPECT_FALSE(follower.Find(lobby, "K7QF-2M", error));
     EXPECT_NE(error.find("K7QF-2M"), std::string::npos) << error;
@@ -227,7 +234,6 @@ TEST_F(WatchFollowerTest, AnAbsentLobbyOrUnknownRoomIsOneLine)
     EXPECT_FALSE(ListWatchedMatches(nowhere, 10, listed, error));
     EXPECT_EQ(error.rfind("the lobby at " + nowhere + " cannot be reached: ", 0), 0u) << error;
 
-    WatchInbox inbox;
     follower.Follow(inbox);
     EXPECT_TRUE(inbox.Ended(error)) << "nothing found, nothing to follow";
 }
@@ -290,12 +296,12 @@ TEST_F(WatchFollowerTest, ALobbyThatVanishesEndsOnlyTheWatching)
             host.Frame(frame, buttons);
         }
     };
+    WatchInbox inbox;
     WatchFollower follower;
     std::string error;
     for (int tries = 0; tries < 200 && !follower.Find(own, room, error); ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(follower.Match().publicPart, room) << error;
-    WatchInbox inbox;
     follower.Follow(inbox);
     play(30);
     std::string reason;

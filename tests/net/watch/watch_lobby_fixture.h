@@ -112,6 +112,13 @@ protected:
         out.resize(SignWatchMessage(signer, out.data(), EncodeWatchHead(head, out.data())));
         return out;
     }
+    static Bytes SignedSeen(const WatchSigner &signer)
+    {
+        Bytes out(kWatchMessageMax);
+        out.resize(SignWatchMessage(
+            signer, out.data(), EncodeWatchSeen(WatchSeen { signer.id, signer.publicKey }, out.data())));
+        return out;
+    }
     static Bytes SignedBatch(const WatchSigner &signer, const WatchBatch &batch)
     {
         Bytes out(kWatchMessageMax);
