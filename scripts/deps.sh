@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev googletest libgtest-dev libgmock-dev
     libbenchmark-dev clang libclang-rt-dev libpng-dev zlib1g-dev xvfb xauth dpkg-dev desktop-file-utils libenet-dev libcli11-dev
-    libnats-dev nats-server coturn libnice-dev libsodium-dev "$@")
+    libnats-dev nats-server coturn libnice-dev libsodium-dev python3 "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -277,13 +277,13 @@ TEST_F(WatchFollowerTest, ALobbyThatVanishesEndsOnlyTheWatching)
 {
     const std::string script = TARN_LOBBY_SCRIPT;
     const std::string dir = std::string(TARN_BINARY_DIR) + "/tests/net/watch-vanishing-lobby";
-    const std::string where = " --dir " + dir + " --nats-port 4312 --ws-port 4313 --turn-port 3560 >/dev/null";
+    const std::string where = " --dir " + dir + " --nats-port 4316 --ws-port 4317 --turn-port 3910 >/dev/null";
     ASSERT_EQ(std::system((script + " restart" + where).c_str()), 0);
     struct Stopper {
         std::string command;
         ~Stopper() { [[maybe_unused]] const int ignored = std::system(command.c_str()); }
     } stopper { script + " stop --dir " + dir };
-    const std::string own = "nats://127.0.0.1:4312";
+    const std::string own = "nats://127.0.0.1:4316";
 
     const std::string room = FreshRoom();
     const WatchSigner signer = FreshSigner();
