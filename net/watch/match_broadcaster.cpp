@@ -76,6 +76,7 @@ struct MatchBroadcaster::Shared {
     std::atomic<uint32_t> sent { 0 };
     std::atomic<bool> overflowed { false };
     std::atomic<bool> stopped { false }; // the thread gave up; Trouble says why
+    std::atomic<bool> abandoned { false }; // Finish's wait is over: the thread ends at once
 
     mutable std::mutex mutex;
     std::condition_variable wake; // Finish wakes the thread; the thread's end wakes Finish
@@ -83,11 +84,16 @@ struct MatchBroadcaster::Shared {
     std::string endText;
     bool done = false;
     std::string trouble;
+    natsConnection *live = nullptr; // the thread's connection while it has one, for Finish to close
 
     // The broadcast ends with `why` (the first reason stands).
     void Stop(const std::string &why)
     {
         std::lock_guard lock(mutex);
+        StopLocked(why);
+    }
+    void StopLocked(const std::string &why)
+    {
         if (trouble.empty())
             trouble = "watching: " + why;
         stopped = true;
@@ -172,6 +178,8 @@ bool MatchBroadcaster::Shared::SendFirst(jsCtx *jetStream)
         const Sent sent = Send(jetStream, part, message, size, true, error);
         if (sent == Sent::Yes)
             return true;
+        if (abandoned)
+            return false;
         if (sent == Sent::No) {
             Stop(error);
             return false;
@@ -202,7 +210,10 @@ void MatchBroadcaster::Shared::SendFrames(jsCtx *jetStream)
         bool closing = false;
         {
             std::unique_lock lock(mutex);
-            wake.wait_for(lock, std::chrono::milliseconds(kBroadcastBatchMs), [this] { return finishing; });
+            wake.wait_for(
+                lock, std::chrono::milliseconds(kBroadcastBatchMs), [this] { return finishing || abandoned; });
+            if (abandoned)
+                return;
             closing = finishing;
             if (closing)
                 batch.endText = endText;
@@ -242,6 +253,8 @@ void MatchBroadcaster::Shared::SendFrames(jsCtx *jetStream)
             }
             std::string error;
             const Sent result = Send(jetStream, "inputs", message, size, false, error);
+            if (abandoned)
+                return;
             if (result == Sent::No)
                 return Stop(error);
             if (result == Sent::Again) {
@@ -262,10 +275,20 @@ void MatchBroadcaster::Shared::Run()
     NatsConnection connection;
     JetStream jetStream;
     std::string error;
-    if (!ConnectToLobby(url, connection, jetStream, error))
+    bool connected = ConnectToLobby(url, connection, jetStream, error, &abandoned);
+    if (!connected)
         Stop(error);
-    else if (SendFirst(jetStream.get()) && hosting)
+    {
+        std::lock_guard lock(mutex);
+        connected = connected && !abandoned;
+        live = connected ? connection.get() : nullptr;
+    }
+    if (connected && SendFirst(jetStream.get()) && hosting)
         SendFrames(jetStream.get());
+    {
+        std::lock_guard lock(mutex);
+        live = nullptr;
+    }
     jetStream.reset();
     connection.reset();
     {
@@ -276,7 +299,7 @@ void MatchBroadcaster::Shared::Run()
 }
 
 MatchBroadcaster::MatchBroadcaster(size_t ringFrames)
-    : shared(std::make_shared<Shared>(ringFrames))
+    : shared(std::make_unique<Shared>(ringFrames))
 {
 }
 
@@ -293,7 +316,7 @@ void MatchBroadcaster::Start(const std::string &lobbyUrl, const std::string &pub
     shared->signer = signer;
     shared->head = head;
     shared->hosting = hosting;
-    thread = std::thread([state = shared] { state->Run(); });
+    thread = std::thread([state = shared.get()] { state->Run(); });
 }
 
 void MatchBroadcaster::Frame(uint32_t frame, const uint8_t buttons[2])
@@ -326,12 +349,18 @@ void MatchBroadcaster::Finish(const std::string &endText, uint32_t waitMs)
     state.finishing = true;
     state.wake.notify_all();
     state.wake.wait_for(lock, std::chrono::milliseconds(waitMs), [&state] { return state.done; });
-    const bool done = state.done;
+    if (!state.done) {
+        // Closing the connection ends the call to the lobby the thread is waiting in; a thread
+        // still connecting to a silent lobby gives up after its current try.
+        state.StopLocked("the lobby at " + state.url + " had not taken the end of the match after "
+            + std::to_string(waitMs) + " ms; the broadcast stopped short");
+        state.abandoned = true;
+        if (state.live)
+            natsConnection_Close(state.live);
+    }
     lock.unlock();
-    if (done)
-        thread.join();
-    else
-        thread.detach();
+    state.wake.notify_all();
+    thread.join();
 }
 
 std::string MatchBroadcaster::Trouble() const

@@ -43,8 +43,9 @@ public:
 
     // Game thread, after the match's last Frame: the frames not yet sent and the last batch, which
     // carries `endText` (made printable, at most kWatchEndTextMax letters), waiting at most `waitMs`
-    // for the lobby to take them. Later calls do nothing. A thread that has not finished by then
-    // goes on alone with what is left (each call to the lobby is bounded) and ends.
+    // for the lobby to take them; then the thread is stopped where it is (within a second more
+    // while it is still connecting to a lobby that does not answer; at once otherwise) and
+    // Trouble() says the broadcast stopped short. Later calls do nothing.
     void Finish(const std::string &endText, uint32_t waitMs);
 
     // "" while all is well, else one line for the terminal, such as "watching: the lobby at
@@ -53,10 +54,9 @@ public:
 
 private:
     struct Shared;
-    static void Publish(const std::shared_ptr<Shared> &shared);
 
-    // Shared with the thread, which keeps it alive when Finish leaves it behind.
-    std::shared_ptr<Shared> shared;
+    // What the game thread and the broadcaster's thread share.
+    std::unique_ptr<Shared> shared;
     std::thread thread;
     bool started = false;
     bool finished = false;

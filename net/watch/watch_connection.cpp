@@ -3,20 +3,43 @@
 
 namespace tarn {
 
-bool ConnectToLobby(const std::string &url, NatsConnection &connection, JetStream &jetStream, std::string &error)
+namespace {
+
+// The tries' time limits: a lobby far away still gets one long enough for its greeting (two round
+// trips), and the sum is kWatchLobbyWaitMs.
+constexpr int64_t kConnectTriesMs[] = { 250, 500, 1000, 1000, 1250 };
+static_assert(250 + 500 + 1000 + 1000 + 1250 == kWatchLobbyWaitMs);
+
+natsStatus TryConnect(const std::string &url, int64_t timeoutMs, natsConnection *&connection)
 {
     natsOptions *options = nullptr;
     natsStatus status = natsOptions_Create(&options);
     if (status == NATS_OK)
         status = natsOptions_SetURL(options, url.c_str());
     if (status == NATS_OK)
-        status = natsOptions_SetTimeout(options, kWatchLobbyWaitMs);
+        status = natsOptions_SetTimeout(options, timeoutMs);
     if (status == NATS_OK)
         status = natsOptions_SetAllowReconnect(options, false);
-    natsConnection *raw = nullptr;
     if (status == NATS_OK)
-        status = natsConnection_Connect(&raw, options);
+        status = natsConnection_Connect(&connection, options);
     natsOptions_Destroy(options);
+    return status;
+}
+
+} // namespace
+
+bool ConnectToLobby(const std::string &url, NatsConnection &connection, JetStream &jetStream, std::string &error,
+    const std::atomic<bool> *giveUp)
+{
+    natsConnection *raw = nullptr;
+    natsStatus status = NATS_TIMEOUT;
+    // Only a lobby that took the connection and did not answer in time is tried again: one that
+    // refuses it is not there.
+    for (const int64_t timeoutMs : kConnectTriesMs) {
+        if (status != NATS_TIMEOUT || (giveUp && *giveUp))
+            break;
+        status = TryConnect(url, timeoutMs, raw);
+    }
     connection.reset(raw);
     if (status == NATS_OK) {
         jsOptions js;

@@ -4,6 +4,7 @@
 
 #include <nats/nats.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,9 +32,12 @@ using NatsMsg = std::unique_ptr<natsMsg, NatsMsgDeleter>;
 using NatsSubscription = std::unique_ptr<natsSubscription, NatsSubscriptionDeleter>;
 
 // Connects to `url` and opens JetStream on the connection, each within kWatchLobbyWaitMs. A lost
-// connection is not made again: watching ends with a line rather than a silent wait. False with
-// "the lobby at URL cannot be reached: ..." in `error`.
-bool ConnectToLobby(const std::string &url, NatsConnection &connection, JetStream &jetStream, std::string &error);
+// connection is not made again: watching ends with a line rather than a silent wait. A lobby that
+// accepts the connection and says nothing is given a few tries of at most a second each, so that
+// `giveUp` (when given) is seen within a second. False with "the lobby at URL cannot be reached:
+// ..." in `error`.
+bool ConnectToLobby(const std::string &url, NatsConnection &connection, JetStream &jetStream, std::string &error,
+    const std::atomic<bool> *giveUp = nullptr);
 
 // The client's words for `status`, with the detail of its last error on this thread when it has one.
 std::string NatsErrorText(natsStatus status);

@@ -237,6 +237,7 @@ bool WatchFollower::Offer(WatchInbox &inbox, const uint8_t *data, size_t size)
 void WatchFollower::Carry(WatchInbox &inbox)
 {
     const std::string inputs = WatchSubject(match.publicPart, match.head.id, "inputs");
+    const std::string seen = WatchSubject(match.publicPart, match.head.id, "seen");
     const std::string subjects = WatchSubject(match.publicPart, match.head.id, ">");
     jsSubOptions options;
     jsSubOptions_Init(&options);
@@ -269,7 +270,10 @@ void WatchFollower::Carry(WatchInbox &inbox)
         if (status != NATS_OK)
             return gone(status);
         const Payload payload = PayloadOf(next);
-        if (!Offer(inbox, payload.data, payload.size))
+        // Behind the match's last batch only the joiner's record can still be the players' (the two
+        // publish at once, so it may be stored after the host's end); anything else there is
+        // someone else's, and left out rather than handed to a viewer who has the whole match.
+        if ((!lastBatchOffered || seen == natsMsg_GetSubject(next)) && !Offer(inbox, payload.data, payload.size))
             break;
         jsMsgMetaData *meta = nullptr;
         const bool nothingBehind = natsMsg_GetMetaData(&meta, next) != NATS_OK || meta->NumPending == 0;
@@ -282,11 +286,10 @@ void WatchFollower::Carry(WatchInbox &inbox)
         // the following; a forged one is carried like any message and the game refuses it.
         WatchBatch batch;
         std::string ignored;
-        if (inputs == natsMsg_GetSubject(next) && ParseWatchBatch(payload.data, payload.size, batch, ignored)
-            && batch.last && batch.id == match.head.id && SignedBy(match.head.key, payload))
+        if (!lastBatchOffered && inputs == natsMsg_GetSubject(next)
+            && ParseWatchBatch(payload.data, payload.size, batch, ignored) && batch.last && batch.id == match.head.id
+            && SignedBy(match.head.key, payload))
             lastBatchOffered = true;
-        // What the stream holds behind the last batch goes too: the two players publish at once, so
-        // the joiner's record may have been stored after the host's end.
         if (lastBatchOffered && nothingBehind)
             break;
     }

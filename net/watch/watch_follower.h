@@ -53,8 +53,8 @@ public:
     // first, to `inbox`, waiting while the inbox is full; marks the inbox caught up once it has
     // offered everything the stream held when following began, and closes it with "" once it has
     // offered the match's last batch (signed by the head's key; the messages themselves are carried
-    // unchecked, for the game to check) and whatever the stream held behind it, or on Stop, or
-    // with one line when the lobby goes away. Once per Find. The inbox must outlive the thread:
+    // unchecked, for the game to check) and a joiner's record the stream held behind it, or on
+    // Stop, or with one line when the lobby goes away. Once per Find. The inbox must outlive the thread:
     // Stop (or the destructor) before the inbox goes, even after it was closed.
     void Follow(WatchInbox &inbox);
 

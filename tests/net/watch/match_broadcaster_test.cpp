@@ -89,5 +89,19 @@ TEST_F(MatchBroadcasterTest, ALobbyThatNeverAnswersOverflowsTheRingAndStopsTheBr
     broadcaster.Finish("over", 0);
 }
 
+// The match's end waits no longer than it says for a lobby that never answers; the broadcast stops
+// short and says so.
+TEST_F(MatchBroadcasterTest, TheEndWaitsOnlyAsLongAsItSays)
+{
+    SilentLobby silent;
+    MatchBroadcaster broadcaster;
+    broadcaster.Start(silent.Url(), FreshRoom(), FreshSigner(), SomeHead(), true);
+    PlayFrames(broadcaster, 0, 30);
+    broadcaster.Finish("over", 0);
+    EXPECT_EQ(broadcaster.Trouble(),
+        "watching: the lobby at " + silent.Url()
+            + " had not taken the end of the match after 0 ms; the broadcast stopped short");
+}
+
 } // namespace
 } // namespace tarn

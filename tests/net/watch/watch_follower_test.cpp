@@ -113,7 +113,8 @@ TEST_F(WatchFollowerTest, LiveAndLateViewersGetExactlyWhatThePlayersSent)
     EXPECT_EQ(nextFrame, kFrames);
     EXPECT_TRUE(ended);
 
-    // After the end, a viewer who gives the public part alone (in lower case) gets the same.
+    // After the end, a viewer who gives the public part alone (in lower case) gets the same, and
+    // nothing of what someone else published under the match's inputs after the end.
     WatchFollower late;
     std::string lower = room;
     for (char &c : lower)
@@ -123,6 +124,12 @@ TEST_F(WatchFollowerTest, LiveAndLateViewersGetExactlyWhatThePlayersSent)
     EXPECT_EQ(late.Match().frames, kFrames);
     EXPECT_TRUE(late.Match().ended);
     EXPECT_EQ(late.Match().endText, end);
+    WatchBatch junk;
+    junk.id = signer.id;
+    junk.firstFrame = kFrames;
+    junk.last = true;
+    junk.endText = "not the players'";
+    ASSERT_EQ(Publish(WatchSubject(room, signer.id, "inputs"), SignedBatch(FreshSigner(), junk)), NATS_OK);
     late.Follow(lateInbox);
     EXPECT_EQ(Collect(lateInbox, reason), messages) << "through an inbox of four slots";
     EXPECT_EQ(reason, "");
