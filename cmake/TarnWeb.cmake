@@ -9,7 +9,8 @@ add_link_options(-pthread)
 # eight-pixel blocks become vector code and the mixing routines gain their vector form.
 add_compile_options(-msimd128)
 
-set(_tarn_web_exports _main _malloc _tarn_web_key _tarn_web_release_keys _tarn_web_pad _tarn_web_frame)
+set(_tarn_web_exports _main _malloc _tarn_web_key _tarn_web_release_keys _tarn_web_pad _tarn_web_frame
+    _tarn_web_watch_offer _tarn_web_watch_caught_up _tarn_web_watch_close)
 list(JOIN _tarn_web_exports "," _tarn_web_exports)
 set(TARN_WEB_LINK_OPTIONS
     # main() runs on a worker, so the game may block and sleep as it does on the desktop while the

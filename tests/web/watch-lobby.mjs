@@ -1,0 +1,90 @@
+// watch-lobby.mjs -- the lobby for the watching tests: the project's lobby server on loopback on ports
+// of these tests' own, and matches published from node the way the game publishes them (signed
+// with an Ed25519 key of the test's), whole or with a message forged.
+import { execFileSync } from 'node:child_process';
+import { generateKeyPairSync, randomBytes, sign } from 'node:crypto';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { connect } from '@nats-io/transport-node';
+import { jetstream } from '@nats-io/jetstream';
+import { root } from './harness.mjs';
+
+// NATS 4340, its WebSocket listener 4341, TURN 3560 (and its relay ports up to 3600): none of the
+// other tests' ports.
+export const ports = { nats: 4340, ws: 4341, turn: 3560 };
+export const natsUrl = `nats://127.0.0.1:${ports.nats}`;
+export const wsUrl = `ws://127.0.0.1:${ports.ws}`;
+
+// Starts the servers (restart: whatever a killed run left in the same folder goes first); stop()
+// ends them and removes the folder.
+export function startLobby() {
+    const dir = path.join(tmpdir(), 'tarn-web-watch-lobby');
+    const script = path.join(root, 'scripts/lobby-server.sh');
+    const where = ['--dir', dir, '--nats-port', String(ports.nats), '--ws-port', String(ports.ws), '--turn-port', String(ports.turn)];
+    execFileSync(script, ['restart', ...where], { stdio: ['ignore', 'ignore', 'inherit'] });
+    execFileSync('node', ['-e', `
+const { connect } = await import('@nats-io/transport-node'); const { jetstreamManager } = await import('@nats-io/jetstream');
+const nc = await connect({servers: '${natsUrl}'}); const jsm = await jetstreamManager(nc);
+await jsm.streams.add({name:'tarn_watch', subjects:['tarn.watch.>'], storage:'file', max_msg_size: 1484}).catch(()=>{}); await nc.close();`, '--input-type=module'], { cwd: path.dirname(new URL(import.meta.url).pathname), stdio: 'inherit' });
+    return { stop: () => execFileSync(script, ['stop', ...where], { stdio: 'inherit' }) };
+}
+
+const u16 = (v) => [v & 255, v >> 8];
+const u32 = (v) => [v & 255, (v >>> 8) & 255, (v >>> 16) & 255, v >>> 24];
+const u64 = (v) => u32(v % 2 ** 32).concat(u32(Math.floor(v / 2 ** 32)));
+const text = (s) => [...Buffer.from(s, 'latin1')];
+
+// A match's messages as the game writes them (net/watch/watch_wire.h), unsigned.
+function headBody(id, key, { rounds = 3, startFrame = 0, version = '1.0.0' } = {}) {
+    return [...text('TWH1'), ...id, version.length, ...text(version), ...u64(0), ...u32(startFrame), rounds, ...u64(1765680000000), ...key];
+}
+function seenBody(id, key) {
+    return [...text('TWS1'), ...id, ...key];
+}
+function batchBody(id, firstFrame, buttons, endText = null) {
+    const count = buttons.length / 2;
+    const end = endText === null ? [] : [endText.length, ...text(endText)];
+    return [...text('TWB1'), ...id, ...u32(firstFrame), ...u16(count), endText === null ? 0 : 1, ...buttons, ...end];
+}
+
+// An Ed25519 key pair: the raw 32-byte public key, and what signs.
+function keyPair() {
+    const { publicKey, privateKey } = generateKeyPairSync('ed25519');
+    const raw = Buffer.from(publicKey.export({ format: 'jwk' }).x, 'base64url');
+    return { key: [...raw], signed: (body) => new Uint8Array([...body, ...sign(null, Buffer.from(body), privateKey)]) };
+}
+
+// Publishes a match of room `publicPart` under its subjects: the head, the joiner's record and
+// `frames` frames in batches of 30, the last one marking the end. `forgeBatch` (an index) signs
+// that batch with a stranger's key instead, `tamperBatch` changes one of its buttons after signing,
+// `forgeHead` has the stranger sign the head.
+// Returns the match's id in hex and its messages in the order published.
+export async function publishMatch(publicPart, { frames = 90, forgeBatch = -1, tamperBatch = -1, forgeHead = false, rounds = 3 } = {}) {
+    const id = [...randomBytes(8)];
+    const idHex = Buffer.from(id).toString('hex');
+    const players = keyPair();
+    const stranger = keyPair();
+    const subject = (part) => `tarn.watch.${publicPart}.${idHex}.${part}`;
+    const messages = [
+        [subject('head'), (forgeHead ? stranger : players).signed(headBody(id, players.key, { rounds }))],
+        [subject('seen'), players.signed(seenBody(id, players.key))],
+    ];
+    for (let first = 0, index = 0; first < frames; first += 30, ++index) {
+        const count = Math.min(30, frames - first);
+        // Fighter 1 walks right and fighter 2 left, with an attack now and then.
+        const buttons = [];
+        for (let f = first; f < first + count; ++f) buttons.push(f % 20 === 0 ? 4 | 16 : 4, f % 25 === 0 ? 2 | 32 : 2);
+        const body = batchBody(id, first, buttons, first + count >= frames ? 'the test ended it' : null);
+        const message = (index === forgeBatch ? stranger : players).signed(body);
+        if (index === tamperBatch) message[message.length - 64 - 1] ^= 1;
+        messages.push([subject('inputs'), message]);
+    }
+    const connection = await connect({ servers: natsUrl });
+    try {
+        const js = jetstream(connection);
+        for (const [to, data] of messages) await js.publish(to, data);
+    } finally {
+        await connection.close();
+    }
+    return { id: idHex, messages };
+}
