@@ -10,14 +10,12 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <thread>
 
 namespace tarn {
 
 namespace {
 // The path's line stands on the floor, clear of the bars and the round's banners.
 constexpr int32_t kPathNoteY = 186;
-constexpr auto kFramePeriod = std::chrono::microseconds(1000000 / 30);
 // After the end, the other side may still need this side's last inputs: they are repeated for at
 // most this long (in waits of 10 ms) until it has them.
 constexpr int kLingerWaits = 150;
@@ -31,6 +29,12 @@ OnlineMatch::OnlineMatch(Transport &transport, const SessionConfig &config, cons
     , startFrame(config.startFrame)
     , started(std::chrono::steady_clock::now())
 {
+    session.onConfirmed = [this](uint32_t frame, const uint8_t buttons[2]) {
+        if (record.IsOpen())
+            record.Frame(frame, buttons);
+        if (confirmedListener)
+            confirmedListener(frame, buttons);
+    };
 }
 
 bool OnlineMatch::Record(const std::string &path, const std::string &version, uint64_t dataChecksum, std::string &error)
@@ -39,7 +43,6 @@ bool OnlineMatch::Record(const std::string &path, const std::string &version, ui
         error = record.Error();
         return false;
     }
-    session.onConfirmed = [this](uint32_t frame, const uint8_t buttons[2]) { record.Frame(frame, buttons); };
     return true;
 }
 
@@ -112,24 +115,11 @@ void OnlineMatch::ShowWinner(Game &g)
     PresentFrame(g.display);
 }
 
-// Real-time pacing for a headless run (the screen backend paces by itself): one frame every
-// 1/30 s of the wall clock, starting again after a long hold-up rather than racing to catch up.
-void OnlineMatch::Pace()
-{
-    const auto now = std::chrono::steady_clock::now();
-    if (!paceStarted || now > nextFrame + 4 * kFramePeriod) {
-        paceStarted = true;
-        nextFrame = now;
-    }
-    std::this_thread::sleep_until(nextFrame);
-    nextFrame += kFramePeriod;
-}
-
 bool OnlineMatch::PlayFrame(Game &g, GameContext &context)
 {
     game = &g;
     if (realTime)
-        Pace();
+        pacer.Pace();
     context.keys.Poll();
     if (context.keys.IsKeyDown(kDikEscape)) {
         session.SendQuit();
@@ -233,25 +223,27 @@ MatchRules RulesOf(const MatchRecord &record)
     return rules;
 }
 
-bool OnlineReplay::PlayFrame(Game &g, GameContext &context)
+bool PlayRecordedFrame(
+    Game &g, const MatchRules &rules, const MatchRecord &record, uint32_t frame, ButtonsKeyInput &keys, bool shown)
 {
-    context.keys.Poll();
-    if (context.keys.IsKeyDown(kDikEscape)) {
-        g.matchEnd = Game::MatchEnd::Escape;
-        return false;
-    }
-    if (frame >= record.frames.size()) {
-        g.matchEnd = Game::MatchEnd::Stopped;
-        return false;
-    }
     // The same gate as online play: no keys before the agreed start frame.
     const bool enabled = frame >= record.startFrame;
     g.state.inputEnabled = enabled ? 1 : 0;
     keys.buttons[0] = enabled ? record.frames[frame][0] : 0;
     keys.buttons[1] = enabled ? record.frames[frame][1] : 0;
-    ++frame;
+    if (!shown) {
+        CollisionActions actions(g.display, g.banks);
+        if (rules.rounded) {
+            StepRounds(g.state, g.progress, keys, actions, rules);
+            return true;
+        }
+        if (StepMatch(g.state, keys, actions)) {
+            g.matchEnd = Game::MatchEnd::KnockOut;
+            return false;
+        }
+        return true;
+    }
     EngineActions actions(g.display, g.banks, g.sound, g.sfxBank.get(), g.effectsVolume, g.lastSprites);
-    const MatchRules &rules = context.rules;
     if (rules.rounded) {
         if (StepRounds(g.state, g.progress, keys, actions, rules) == RoundFrame::Held) {
             HoldFrame(g.display);
@@ -270,6 +262,20 @@ bool OnlineReplay::PlayFrame(Game &g, GameContext &context)
     g.DrawHealthBars();
     PresentFrame(g.display);
     return true;
+}
+
+bool OnlineReplay::PlayFrame(Game &g, GameContext &context)
+{
+    context.keys.Poll();
+    if (context.keys.IsKeyDown(kDikEscape)) {
+        g.matchEnd = Game::MatchEnd::Escape;
+        return false;
+    }
+    if (frame >= record.frames.size()) {
+        g.matchEnd = Game::MatchEnd::Stopped;
+        return false;
+    }
+    return PlayRecordedFrame(g, context.rules, record, frame++, keys, true);
 }
 
 } // namespace tarn

@@ -6,9 +6,11 @@
 #include "net/fighter_buttons.h"
 #include "net/match_record.h"
 #include "net/rollback_session.h"
+#include "net/wall_clock_pacer.h"
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tarn {
@@ -41,6 +43,11 @@ class OnlineMatch final : public MatchDriver, private FrameRules {
 public:
     OnlineMatch(Transport &transport, const SessionConfig &config, const MatchRules &rules, bool realTime);
 
+    // Calls `listener` with every confirmed frame, in order from 0 (the match's viewers get them).
+    void OnConfirmed(std::function<void(uint32_t frame, const uint8_t buttons[2])> listener)
+    {
+        confirmedListener = std::move(listener);
+    }
     // Records the confirmed frames to `path`; false with `error` set when it cannot be made.
     bool Record(const std::string &path, const std::string &version, uint64_t dataChecksum, std::string &error);
     bool PlayFrame(Game &game, GameContext &context) override;
@@ -50,6 +57,9 @@ public:
 
     // A line shown under the fighters until the fight begins: how the two machines are connected.
     void ShowPath(std::string text) { pathNote = std::move(text); }
+    const MatchRules &Rules() const { return rules; }
+    // How the match ended, in the words of its recording's end line ("" while it is played).
+    const std::string &EndLine() const { return endLine; }
     // Why the match ended, as told to the player ("" for a knock-out).
     const std::string &Message() const { return message; }
     OnlineEnd Ended() const { return ended; }
@@ -64,7 +74,6 @@ private:
     void ShowWinner(Game &game);
     void DrawPathNote(Game &game);
     bool End(Game &game, OnlineEnd why, std::string text);
-    void Pace();
 
     Transport &transport;
     RollbackSession session;
@@ -75,12 +84,13 @@ private:
     Game *game = nullptr;
     ButtonsKeyInput keys;
     MatchRecordWriter record;
+    std::function<void(uint32_t frame, const uint8_t buttons[2])> confirmedListener;
     std::string message;
     std::string endLine;
     std::string pathNote;
     OnlineEnd ended = OnlineEnd::Playing;
-    std::chrono::steady_clock::time_point started, nextFrame;
-    bool paceStarted = false;
+    std::chrono::steady_clock::time_point started;
+    WallClockPacer pacer;
 };
 
 // Plays a recorded online match again, frame by frame, drawn and sounded.
@@ -99,6 +109,12 @@ private:
     uint32_t frame = 0;
     ButtonsKeyInput keys;
 };
+
+// One frame of a recorded online match: drawn and sounded when `shown`, else played through its
+// collisions only, as a replayed frame of online play is (the state comes out the same). False when
+// the match ends there, with game.matchEnd set.
+bool PlayRecordedFrame(
+    Game &game, const MatchRules &rules, const MatchRecord &record, uint32_t frame, ButtonsKeyInput &keys, bool shown);
 
 // The rules a recorded online match was played with.
 MatchRules RulesOf(const MatchRecord &record);

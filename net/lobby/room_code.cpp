@@ -68,4 +68,21 @@ bool IsRoomPublicPart(std::string_view text)
     return true;
 }
 
+bool WatchedRoom(std::string_view text, std::string &publicPart, std::string &error)
+{
+    std::string upper(text);
+    for (char &c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    if (IsRoomPublicPart(upper)) {
+        publicPart = upper;
+        return true;
+    }
+    RoomCode code;
+    if (!ParseRoomCode(text, code, error))
+        return false;
+    publicPart = code.publicPart;
+    return true;
+}
+
 } // namespace tarn

@@ -29,6 +29,10 @@ std::string FormatRoomCode(const RoomCode &code);
 // false with a one-line reason when it is not a code.
 bool ParseRoomCode(std::string_view text, RoomCode &code, std::string &error);
 
+// The room a viewer names: a whole code or only its public part (what a list of matches shows),
+// in either case; its public part, or false with a one-line reason.
+bool WatchedRoom(std::string_view text, std::string &publicPart, std::string &error);
+
 // True when `text` is a public part: exactly kRoomPublicLength letters of the alphabet.
 bool IsRoomPublicPart(std::string_view text);
 

@@ -1,4 +1,6 @@
-// watch_wire_test.cpp -- the watching messages written and read back, and what a reader refuses
+// watch_wire_test.cpp -- the watching messages written and read back, what a reader refuses, and
+// the ring that carries them to the game thread
+#include "net/watch/watch_inbox.h"
 #include "net/watch/watch_wire.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +138,36 @@ TEST(WatchWire, BrokenMessagesAreRefusedWithAReason)
     std::copy_n("TWH1", 4, huge.begin());
     EXPECT_FALSE(ParseWatchHead(huge.data(), huge.size(), read, error));
     EXPECT_EQ(error, "a match head longer than any the game sends");
+}
+
+} // namespace
+} // namespace tarn
+
+namespace tarn {
+namespace {
+
+TEST(WatchInbox, CarriesMessagesInOrderUntilFullAndEndsOnceEmptied)
+{
+    WatchInbox inbox(2);
+    const uint8_t a[] = { 1, 2, 3 }, b[] = { 4 };
+    std::vector<uint8_t> tooLong(kWatchMessageMax + 1, 7);
+    EXPECT_TRUE(inbox.Offer(a, sizeof a));
+    EXPECT_TRUE(inbox.Offer(tooLong.data(), tooLong.size()));
+    EXPECT_FALSE(inbox.Offer(b, sizeof b)); // full: the source offers it again later
+    inbox.Close("the lobby went away");
+    std::string reason;
+    EXPECT_FALSE(inbox.Ended(reason)); // what came before the close is still read
+    std::vector<uint8_t> out(kWatchMessageMax);
+    size_t size = 0;
+    ASSERT_TRUE(inbox.Take(out.data(), size));
+    EXPECT_EQ(size, 3u);
+    EXPECT_EQ(out[2], 3);
+    ASSERT_TRUE(inbox.Take(out.data(), size));
+    EXPECT_EQ(size, 0u); // longer than any message: taken as an empty one, which no reader accepts
+    EXPECT_FALSE(inbox.Take(out.data(), size));
+    EXPECT_TRUE(inbox.Ended(reason));
+    EXPECT_EQ(reason, "the lobby went away");
+    EXPECT_FALSE(inbox.Offer(b, sizeof b));
 }
 
 } // namespace
