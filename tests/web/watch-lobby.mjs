@@ -54,12 +54,12 @@ function keyPair() {
     return { key: [...raw], signed: (body) => new Uint8Array([...body, ...sign(null, Buffer.from(body), privateKey)]) };
 }
 
-// Publishes a match of room `publicPart` under its subjects: the head, the joiner's record and
+// A match of room `publicPart` as it is published under its subjects: the head, the joiner's record and
 // `frames` frames in batches of 30, the last one marking the end. `forgeBatch` (an index) signs
 // that batch with a stranger's key instead, `tamperBatch` changes one of its buttons after signing,
-// `forgeHead` has the stranger sign the head.
-// Returns the match's id in hex and its messages in the order published.
-export async function publishMatch(publicPart, { frames = 90, forgeBatch = -1, tamperBatch = -1, forgeHead = false, rounds = 3 } = {}) {
+// `forgeHead` has the stranger sign the head, `forgeSeen` the joiner's record of the stranger's key.
+// Returns the match's id in hex and its messages, [subject, bytes], in the order published.
+export function makeMatch(publicPart, { frames = 90, forgeBatch = -1, tamperBatch = -1, forgeHead = false, forgeSeen = false, rounds = 3 } = {}) {
     const id = [...randomBytes(8)];
     const idHex = Buffer.from(id).toString('hex');
     const players = keyPair();
@@ -67,7 +67,7 @@ export async function publishMatch(publicPart, { frames = 90, forgeBatch = -1, t
     const subject = (part) => `tarn.watch.${publicPart}.${idHex}.${part}`;
     const messages = [
         [subject('head'), (forgeHead ? stranger : players).signed(headBody(id, players.key, { rounds }))],
-        [subject('seen'), players.signed(seenBody(id, players.key))],
+        [subject('seen'), forgeSeen ? stranger.signed(seenBody(id, stranger.key)) : players.signed(seenBody(id, players.key))],
     ];
     for (let first = 0, index = 0; first < frames; first += 30, ++index) {
         const count = Math.min(30, frames - first);
@@ -79,6 +79,11 @@ export async function publishMatch(publicPart, { frames = 90, forgeBatch = -1, t
         if (index === tamperBatch) message[message.length - 64 - 1] ^= 1;
         messages.push([subject('inputs'), message]);
     }
+    return { id: idHex, messages };
+}
+
+// Publishes [subject, bytes] messages in order, each stored by the lobby before the next.
+export async function publish(messages) {
     const connection = await connect({ servers: natsUrl });
     try {
         const js = jetstream(connection);
@@ -86,5 +91,10 @@ export async function publishMatch(publicPart, { frames = 90, forgeBatch = -1, t
     } finally {
         await connection.close();
     }
-    return { id: idHex, messages };
+}
+
+export async function publishMatch(publicPart, options = {}) {
+    const match = makeMatch(publicPart, options);
+    await publish(match.messages);
+    return match;
 }

@@ -5,8 +5,13 @@
 // own (watch-lobby.mjs) and stops it after.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { connect } from '@nats-io/transport-node';
 import { openBrowser, startPage } from './harness.mjs';
-import { publishMatch, startLobby, wsUrl } from './watch-lobby.mjs';
+import { makeMatch, natsUrl, publish, publishMatch, startLobby, wsUrl } from './watch-lobby.mjs';
+// The page's own side of watching, here under node (which has no WebSocket of its own: it reaches
+// the lobby over TCP, the rest is the page's code as it runs in the browser).
+import { jetstream, jetstreamManager } from '../../platform/web/watch/node_modules/@nats-io/jetstream/lib/mod.js';
+import { followMatch, listMatches } from '../../platform/web/watch/lobby-watch.mjs';
 
 let lobby;
 let session;
@@ -83,5 +88,83 @@ test('a forged or tampered batch ends watching with a message over the picture',
         assert.match(seen.notice, /^Watching ended: /, room);
         assert.deepEqual(problems, []);
         await page.close();
+    }
+});
+
+// The page's lobby over node's TCP connection.
+async function nodeLobby() {
+    const connection = await connect({ servers: natsUrl });
+    return {
+        url: natsUrl,
+        connection,
+        js: jetstream(connection),
+        manager: await jetstreamManager(connection),
+        close: () => connection.close(),
+    };
+}
+
+// Follows room `room`'s newest match to its end: what was offered, when it caught up, and why it
+// closed. `onCaughtUp` runs once it has caught up.
+async function follow(room, { offerDelayMs = 0, onCaughtUp = () => {} } = {}) {
+    const lobby = await nodeLobby();
+    try {
+        const [match] = await listMatches(lobby, room);
+        const seen = { offered: [], caughtUpAfter: null, closed: null };
+        await new Promise((resolve) => {
+            followMatch(lobby, match, {
+                async offer(bytes) {
+                    if (offerDelayMs) await new Promise((done) => setTimeout(done, offerDelayMs));
+                    seen.offered.push(Buffer.from(bytes).toString('hex'));
+                },
+                caughtUp() {
+                    seen.caughtUpAfter ??= seen.offered.length;
+                    onCaughtUp();
+                },
+                close(reason) {
+                    seen.closed = reason;
+                    resolve();
+                },
+            });
+        });
+        return seen;
+    } finally {
+        await lobby.close();
+    }
+}
+
+const hexOf = (messages) => messages.map(([, bytes]) => Buffer.from(bytes).toString('hex'));
+
+// A slow game (the inbox full) is offered the messages one at a time, in order, none lost.
+test('a finished match is offered whole, in order, caught up at its end, closed without a reason', async () => {
+    const { messages } = await publishMatch('W4TC', { frames: 400 });
+    for (const delay of [0, 5]) {
+        const seen = await follow('W4TC', { offerDelayMs: delay });
+        assert.deepEqual(seen.offered, hexOf(messages), `delay ${delay}`);
+        assert.equal(seen.caughtUpAfter, messages.length);
+        assert.equal(seen.closed, '');
+    }
+});
+
+// Watching a match still played: what the lobby held when watching began, then what comes after.
+test('a running match is caught up with once its backlog is offered, then followed to its end', async () => {
+    const { messages } = makeMatch('L1V3', { frames: 300 });
+    await publish(messages.slice(0, 6));
+    const seen = await follow('L1V3', { onCaughtUp: () => publish(messages.slice(6)) });
+    assert.equal(seen.caughtUpAfter, 6);
+    assert.deepEqual(seen.offered, hexOf(messages));
+    assert.equal(seen.closed, '');
+});
+
+test('what its players did not sign stops the following at that message, with one line', async () => {
+    for (const [room, options, reason] of [
+        ['F0RG', { forgeBatch: 2 }, "a batch of frames that the match's players did not sign"],
+        ['T4MP', { tamperBatch: 0 }, "a batch of frames that the match's players did not sign"],
+        ['S33N', { forgeSeen: true }, "the two players do not agree on the match's key"],
+    ]) {
+        const { messages } = await publishMatch(room, { frames: 150, ...options });
+        const seen = await follow(room);
+        const good = messages.findIndex(([, bytes], i) => seen.offered[i] !== Buffer.from(bytes).toString('hex'));
+        assert.equal(seen.closed, reason, room);
+        assert.equal(seen.offered.length, good, `${room}: offered past the bad message`);
     }
 });
