@@ -65,10 +65,10 @@ cp build/release/data/* "$stage/"
 # The service worker caches this build's files under a name of its own: the version, and a digest
 # of the files so that any rebuild that changes one replaces the cache. tarnholme-lobby.json is not
 # among them: it is the server's own setting, which whoever serves the page may change without a
-# build, and watching needs the network anyway.
+# build, and watching needs the network anyway; nor are the licences, read when asked for.
 files=(./ tarnholme-page.js tarnholme-page.css tarnholme-audio.js tarnholme.webmanifest
     tarnholme.js tarnholme.wasm tarnholme.worker.js tarnholme-data.js tarnholme.data title.png
-    icon-32.png icon-128.png icon-192.png icon-512.png tarnholme-watch.js tarnholme-watch-licences.txt)
+    icon-32.png icon-128.png icon-192.png icon-512.png tarnholme-watch.js)
 project_version=$(sed -n 's/^project(tarnholme VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 digest=$(cd "$out" && cat index.html "${files[@]:1}" | sha256sum | cut -c1-12)
 file_list=$(printf "'%s', " "${files[@]}")

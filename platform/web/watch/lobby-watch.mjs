@@ -120,7 +120,7 @@ async function addProgress(lobby, match) {
         if (!(await signatureChecks(match.key, stored.data))) throw new WatchRefusal('not signed');
         const batch = readBatch(stored.data);
         match.frames = batch.firstFrame + batch.count;
-        match.seconds = Math.max(0, match.frames - match.head.startFrame) / kFramesPerSecond;
+        match.seconds = match.frames / kFramesPerSecond;
         match.ended = batch.last;
         match.endText = batch.endText;
     } catch {
