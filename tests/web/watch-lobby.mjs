@@ -22,10 +22,6 @@ export function startLobby() {
     const script = path.join(root, 'scripts/lobby-server.sh');
     const where = ['--dir', dir, '--nats-port', String(ports.nats), '--ws-port', String(ports.ws), '--turn-port', String(ports.turn)];
     execFileSync(script, ['restart', ...where], { stdio: ['ignore', 'ignore', 'inherit'] });
-    execFileSync('node', ['-e', `
-const { connect } = await import('@nats-io/transport-node'); const { jetstreamManager } = await import('@nats-io/jetstream');
-const nc = await connect({servers: '${natsUrl}'}); const jsm = await jetstreamManager(nc);
-await jsm.streams.add({name:'tarn_watch', subjects:['tarn.watch.>'], storage:'file', max_msg_size: 1484}).catch(()=>{}); await nc.close();`, '--input-type=module'], { cwd: path.dirname(new URL(import.meta.url).pathname), stdio: 'inherit' });
     return { stop: () => execFileSync(script, ['stop', ...where], { stdio: 'inherit' }) };
 }
 
