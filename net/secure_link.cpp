@@ -92,6 +92,18 @@ ConnectProgress SecureLink::AwaitProof(uint32_t waitMs, uint32_t ms, std::string
     }
 }
 
+// The tags of the match's datagrams are 16-byte BLAKE2b outputs under the same key; BLAKE2b takes
+// the output length into its parameters, so a 32-byte export has nothing in common with any tag.
+void SecureLink::ExportSecret(std::string_view label, uint8_t out[32]) const
+{
+    if (phase != Phase::Ready) {
+        std::memset(out, 0, 32);
+        return;
+    }
+    crypto_generichash(out, 32, reinterpret_cast<const unsigned char *>(label.data()), label.size(), keys.packets.bytes,
+        sizeof keys.packets.bytes);
+}
+
 // Until the other side shows it has this side's proof, the share (or, once the keys are agreed,
 // the confirmation, which carries the share too) goes again every kResendMs: either may be lost.
 void SecureLink::SendGreeting()

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace tarn {
 
@@ -45,6 +46,11 @@ public:
     // sent: a wrong tag, too short or too long, or a counter already taken (a replay; a duplicate
     // made by the network counts too).
     uint64_t Forged() const { return forged; }
+
+    // 32 bytes that both sides, and nobody else, can make once the greeting is Done: a keyed
+    // BLAKE2b of `label` under the agreed key, so that each use (the watched match's key and id)
+    // gets a secret of its own. Zeros before the greeting is Done.
+    void ExportSecret(std::string_view label, uint8_t out[32]) const;
 
     // Sends a goodbye after whatever reliable packets are still on their way and waits up to
     // `waitMs` for it to be acknowledged. Closed() is true afterwards.

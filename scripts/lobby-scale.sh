@@ -41,7 +41,8 @@ cluster {
     routes: [ $routes ]
 }
 CONF
-        TARN_LOBBY_WS_LISTEN="127.0.0.1:$((4355 + i))" nats-server -c "$work/s$i/cluster.conf" -a 127.0.0.1 \
+        # The steward's password is needed by the configuration only; nothing here uses it.
+        TARN_LOBBY_STEWARD_PASSWORD=$(head -c 18 /dev/urandom | base64 | tr "+/" "-_") TARN_LOBBY_WS_LISTEN="127.0.0.1:$((4355 + i))" nats-server -c "$work/s$i/cluster.conf" -a 127.0.0.1 \
             -p $((4340 + i)) -js -sd "$work/s$i/js" -l "$work/s$i/log" </dev/null >/dev/null 2>&1 &
         pids+=($!)
     done

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # lobby-server.sh -- starts, stops and reports the lobby's servers: Debian's nats-server (JetStream
-# and a WebSocket listener on) and the coturn relay, from the configuration files in lobby/.
+# and a WebSocket listener on) and the coturn relay, from the configuration files in lobby/; once
+# NATS answers, the watched matches' stream is made (or brought up to date) from
+# lobby/watch-stream.json.
 # Usage: scripts/lobby-server.sh start|stop|restart|status [--dir D] [--listen ADDR] [--nats-port P]
 #            [--ws-port P] [--turn-port P]
 #   --dir D        where the servers keep their state, logs and process ids
@@ -68,7 +70,12 @@ start() {
     touch "$dir/.tarn-lobby"
     # The servers get no terminal and no pipe of ours: a test runner waiting for our output to end
     # must not wait for them too.
-    TARN_LOBBY_WS_LISTEN="$listen:$wsPort" nats-server -c "$repo/lobby/nats-server.conf" -a "$listen" -p "$natsPort" \
+    # The steward makes the watched matches' stream; its password lives only in this run's
+    # environment and the server's, so no player can learn it.
+    local steward
+    steward=$(head -c 18 /dev/urandom | base64 | tr '+/' '-_')
+    TARN_LOBBY_WS_LISTEN="$listen:$wsPort" TARN_LOBBY_STEWARD_PASSWORD="$steward" \
+        nats-server -c "$repo/lobby/nats-server.conf" -a "$listen" -p "$natsPort" \
         -js -sd "$dir/jetstream" -l "$dir/nats.log" </dev/null >/dev/null 2>&1 &
     echo $! >"$dir/nats.pid"
 
@@ -88,7 +95,8 @@ start() {
 
     for _ in $(seq 100); do
         if port_open "$natsPort" && port_open "$wsPort"; then
-            if running turn; then
+            if running turn && TARN_LOBBY_STEWARD_USER=steward TARN_LOBBY_STEWARD_PASSWORD="$steward" \
+                python3 "$repo/scripts/lobby-stream.py" "$listen" "$natsPort" "$repo/lobby/watch-stream.json"; then
                 echo "lobby-server: NATS at nats://$listen:$natsPort (WebSocket ws://$listen:$wsPort), TURN at $listen:$turnPort"
                 return 0
             fi

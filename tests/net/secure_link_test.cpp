@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,33 @@ TEST(SecureLink, ForgedReplayedAndTruncatedDatagramsAreDroppedAndCounted)
         pair.Pump(5);
         EXPECT_EQ(pair.toJoiner.back(), Text("again"));
     }
+}
+
+// Both ends export the same secret for a label, another for another label, and another meeting
+// (a fresh exchange under the same code) gets other secrets again.
+TEST(SecureLink, BothEndsExportTheSameSecretPerLabel)
+{
+    using Secret = std::array<uint8_t, 32>;
+    const auto exported = [](const SecureLink &link, const char *label) {
+        Secret out;
+        link.ExportSecret(label, out.data());
+        return out;
+    };
+    Pair pair;
+    EXPECT_EQ(exported(pair.host, "watch key"), Secret {}) << "nothing is agreed before the greeting";
+    pair.Greet();
+    ASSERT_EQ(pair.hostProgress, ConnectProgress::Done) << pair.hostError;
+    ASSERT_EQ(pair.joinerProgress, ConnectProgress::Done) << pair.joinerError;
+    const Secret key = exported(pair.host, "watch key");
+    EXPECT_NE(key, Secret {});
+    EXPECT_EQ(exported(pair.joiner, "watch key"), key);
+    EXPECT_EQ(exported(pair.joiner, "watch id"), exported(pair.host, "watch id"));
+    EXPECT_NE(exported(pair.host, "watch id"), key);
+
+    Pair again;
+    again.Greet();
+    ASSERT_EQ(again.hostProgress, ConnectProgress::Done) << again.hostError;
+    EXPECT_NE(exported(again.host, "watch key"), key);
 }
 
 TEST(SecureLink, GoodbyeClosesAfterWhatWasSentBeforeIt)
