@@ -18,8 +18,10 @@ import {
 const kStream = 'tarn_watch';
 // A lobby that does not answer within this is given up on, as the desktop game does.
 const kLobbyWaitMs = 5000;
-// The newest matches a listing shows.
+// The newest matches a listing shows, and the most heads it reads (anyone may publish on a head's
+// subject; the stream keeps a few thousand matches of ordinary length), as the desktop's list does.
 const kListMax = 50;
+const kHeadsReadMax = 8192;
 
 // Connects to the lobby at `url` (ws:// or wss://); rejects with one line when it cannot be reached.
 export async function connectLobby(url) {
@@ -51,14 +53,16 @@ async function subjectsUnder(lobby, filter) {
     }
 }
 
-// Reads every message under `filter` in stream order with an ordered consumer, handing each to
-// `each` (which may stop the reading by returning false); `expected` is how many there are at least.
-async function readAll(lobby, filter, each) {
+// Reads the messages under `filter` in stream order with an ordered consumer, up to `limit` of
+// them, handing each to `each`; there must be one at least, or it waits for it.
+async function readAll(lobby, filter, limit, each) {
     const consumer = await lobby.js.consumers.get(kStream, { filter_subjects: filter, deliver_policy: DeliverPolicy.All });
     const messages = await consumer.consume({ max_messages: 64 });
     try {
+        let read = 0;
         for await (const message of messages) {
-            if ((await each(message)) === false || message.info.pending === 0) break;
+            await each(message);
+            if (++read === limit || message.info.pending === 0) break;
         }
     } finally {
         messages.stop();
@@ -75,7 +79,7 @@ export async function listMatches(lobby, publicPart = '*') {
     const newest = [];
     if (subjects.length > 0) {
         try {
-            await readAll(lobby, filter, async (message) => {
+            await readAll(lobby, filter, kHeadsReadMax, async (message) => {
                 const listed = await checkedHead(message.subject, message.data);
                 if (listed) {
                     newest.unshift(listed);
