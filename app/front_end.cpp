@@ -11,6 +11,9 @@
 #include "engine/music/sound_calls.h"
 #include "game/menu_screen.h"
 #include "net/host_address.h"
+#if TARN_WITH_LOBBY
+#include "net/watch/watch_follower.h"
+#endif
 
 #include <algorithm>
 #include <array>
@@ -132,6 +135,8 @@ std::vector<std::string> MatchWords(const MenuChoices &choices)
         return { "--training" };
     case MenuChoices::Mode::Attract:
         return { "--demo", "--cpu", "both" };
+    case MenuChoices::Mode::Watch:
+        return { "--watch", choices.watchRoom };
     }
     return {};
 }
@@ -365,6 +370,8 @@ FrontEnd::Screen FrontEnd::Step(Screen screen, MenuKey key, bool &play)
     }
     case Screen::Online:
         return StepOnline(key, step, play);
+    case Screen::Watch:
+        return StepWatch(key, play);
     case Screen::OnePlayer:
         move(4);
         if (key == MenuKey::Back)
@@ -435,6 +442,9 @@ void FrontEnd::Draw(Screen screen)
         break;
     case Screen::Online:
         DrawOnline(panel, add);
+        break;
+    case Screen::Watch:
+        DrawWatch(panel, add);
         break;
     case Screen::OnePlayer:
         add("FIGHTER  < " + std::to_string(choices.fighter + 1) + " >");
@@ -605,7 +615,7 @@ FrontEnd::AfterMatch FrontEnd::PlayChosenMatch(KeyInput &keyboard)
     if (!ParseOptions(words, matchOptions, error) || !MatchFromOptions(matchOptions, true, clockSeed, setup, error)) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
         // A room code typed wrong is said where it was typed.
-        if (choices.mode != MenuChoices::Mode::Online)
+        if (choices.mode != MenuChoices::Mode::Online && choices.mode != MenuChoices::Mode::Watch)
             return AfterMatch::Menu;
         note = error;
         return AfterMatch::Online;
@@ -625,6 +635,8 @@ FrontEnd::AfterMatch FrontEnd::PlayChosenMatch(KeyInput &keyboard)
     shell.driver = nullptr;
     if (setup.Online())
         return PlayOnlineMatch(keyboard, setup);
+    if (setup.Watching())
+        return PlayWatchedMatch(keyboard, setup);
     MatchAssembly assembly;
     if (!assembly.RouteKeys(setup, shell, game, dataDir, error)) {
         std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
@@ -659,11 +671,12 @@ namespace tarn {
 // HOST A MATCH waits for a player to join this machine; JOIN types the host's address and
 // connects to it; the rounds are the host's, for both. Through the lobby (the settings name it):
 // CREATE A ROOM opens one and shows its code, ROOM types a code to join, QUICK MATCH pairs with the
-// next player who asks.
+// next player who asks, WATCH lists the matches the lobby keeps.
 FrontEnd::Screen FrontEnd::StepOnline(MenuKey key, int step, bool &play)
 {
-    constexpr int32_t kHost = 0, kJoin = 1, kRounds = 2, kCreateRoom = 3, kJoinRoom = 4, kQuickMatch = 5, kBack = 6;
-    const int32_t lines = 7;
+    constexpr int32_t kHost = 0, kJoin = 1, kRounds = 2, kCreateRoom = 3, kJoinRoom = 4, kQuickMatch = 5, kWatch = 6,
+                      kBack = 7;
+    const int32_t lines = 8;
     if (key == MenuKey::Up)
         selected = (selected + lines - 1) % lines;
     else if (key == MenuKey::Down)
@@ -675,6 +688,8 @@ FrontEnd::Screen FrontEnd::StepOnline(MenuKey key, int step, bool &play)
     if (key != MenuKey::Choose)
         return Screen::Online;
     note.clear();
+    if (selected == kWatch)
+        return ListMatches() ? Screen::Watch : Screen::Online;
     choices.mode = MenuChoices::Mode::Online;
     choices.lobby = selected == kCreateRoom ? MenuChoices::Lobby::CreateRoom
         : selected == kQuickMatch           ? MenuChoices::Lobby::QuickMatch
@@ -729,6 +744,7 @@ void FrontEnd::DrawOnline(MenuPanel &panel, const std::function<void(std::string
     else
         add("ROOM  " + (choices.roomCode.empty() ? std::string("CODE") : choices.roomCode));
     add("QUICK MATCH");
+    add("WATCH");
     add("BACK");
     noteText = typing ? "ENTER JOINS, ESCAPE CANCELS" : note.empty() ? "THE HOST'S ROUNDS HOLD FOR BOTH PLAYERS" : note;
     panel.note = noteText;
@@ -752,6 +768,91 @@ FrontEnd::AfterMatch FrontEnd::PlayOnlineMatch(KeyInput &keyboard, const MatchSe
     game.ShutDown(context);
     if (!note.empty())
         std::fprintf(stderr, "tarnholme: %s\n", note.c_str());
+    if (!assembly.Finish(error))
+        failures.push_back(error);
+    shell.driver = nullptr;
+    return AfterMatch::Online;
+}
+
+// The list is read once, when WATCH is chosen: a match started since shows on the next visit.
+bool FrontEnd::ListMatches()
+{
+    listed.clear();
+#if TARN_WITH_LOBBY
+    if (settings.lobby.empty()) {
+        note = "WATCHING NEEDS A LOBBY IN THE SETTINGS";
+        return false;
+    }
+    std::vector<WatchListing> matches;
+    std::string error;
+    if (!ListWatchedMatches(settings.lobby, kMenuLinesMax - 1, matches, error)) {
+        std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
+        note = "THE LOBBY CANNOT BE READ";
+        return false;
+    }
+    for (const WatchListing &match : matches) {
+        const uint32_t seconds = match.frames / 30;
+        char line[64];
+        std::snprintf(line, sizeof line, "%s  %s  %u:%02u  %s", match.publicPart.c_str(),
+            match.head.rounds ? ("BEST OF " + std::to_string(match.head.rounds)).c_str() : "CLASSIC", seconds / 60,
+            seconds % 60, match.ended ? "ENDED" : "LIVE");
+        listed.push_back({ match.publicPart, line });
+    }
+    return true;
+#else
+    note = "THIS GAME CANNOT WATCH MATCHES";
+    return false;
+#endif
+}
+
+FrontEnd::Screen FrontEnd::StepWatch(MenuKey key, bool &play)
+{
+    const int32_t lines = static_cast<int32_t>(listed.size()) + 1;
+    if (key == MenuKey::Up)
+        selected = (selected + lines - 1) % lines;
+    else if (key == MenuKey::Down)
+        selected = (selected + 1) % lines;
+    if (key == MenuKey::Back || (key == MenuKey::Choose && selected == lines - 1))
+        return Screen::Online;
+    if (key == MenuKey::Choose) {
+        choices.mode = MenuChoices::Mode::Watch;
+        choices.watchRoom = listed[static_cast<size_t>(selected)].room;
+        play = true;
+    }
+    return Screen::Watch;
+}
+
+void FrontEnd::DrawWatch(MenuPanel &panel, const std::function<void(std::string)> &add)
+{
+    panel.heading = "WATCH";
+    for (const ListedMatch &match : listed)
+        add(match.line);
+    add("BACK");
+    noteText = listed.empty() ? "NO MATCH IS KEPT IN THE LOBBY" : "THE NEWEST MATCH FIRST";
+    panel.note = noteText;
+}
+
+// The match plays as the lobby sends it, until it ends or the player leaves; back on the ONLINE
+// screen, the note says why watching stopped early.
+FrontEnd::AfterMatch FrontEnd::PlayWatchedMatch(KeyInput &keyboard, const MatchSetup &setup)
+{
+    MatchAssembly assembly;
+    std::string error;
+    game.ResetMatch();
+    note.clear();
+    if (!assembly.ConnectOnline(setup, shell, dataDir, error)) {
+        std::fprintf(stderr, "tarnholme: %s\n", error.c_str());
+        note = error;
+    } else {
+        GameContext context = MenuContext(keyboard);
+        context.frontEnd = true;
+        context.driver = shell.driver;
+        context.rules = shell.rules;
+        if (game.StartUp(context))
+            game.PlayMatch(context);
+        game.ShutDown(context);
+        note = assembly.Viewing()->Message();
+    }
     if (!assembly.Finish(error))
         failures.push_back(error);
     shell.driver = nullptr;

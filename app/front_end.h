@@ -20,7 +20,7 @@ namespace tarn {
 
 // What the menus choose, kept from one visit to the next (CHANGE comes back to it).
 struct MenuChoices {
-    enum class Mode { OnePlayer, TwoPlayers, Online, Training, Attract } mode = Mode::OnePlayer;
+    enum class Mode { OnePlayer, TwoPlayers, Online, Training, Attract, Watch } mode = Mode::OnePlayer;
     int32_t fighter = 0; // one player: the fighter the person plays
     int32_t level = 2; // one player: the computer's level, 1..3
     int32_t rounds = 3; // best of this many; two players with 1 play the classic match
@@ -32,6 +32,7 @@ struct MenuChoices {
     std::string address;
     enum class Lobby { None, CreateRoom, JoinRoom, QuickMatch } lobby = Lobby::None;
     std::string roomCode;
+    std::string watchRoom; // Watch: the room whose match is watched
 };
 
 // The command-line words that ask for the chosen match (beside the seed and the recording, which
@@ -67,7 +68,7 @@ public:
     Settings settings;
 
 private:
-    enum class Screen { Title, Main, OnePlayer, TwoPlayers, Online, Options, Keys, Results, Quit };
+    enum class Screen { Title, Main, OnePlayer, TwoPlayers, Online, Watch, Options, Keys, Results, Quit };
     enum class AfterMatch { Results, Menu, Restart, Title, Online };
     class Pause;
 
@@ -84,6 +85,12 @@ private:
     Screen StepOnline(MenuKey key, int step, bool &play);
     bool TypeAddress(uint8_t code);
     void DrawOnline(MenuPanel &panel, const std::function<void(std::string)> &add);
+    // WATCH: the matches the lobby keeps, read when the screen opens; false with the note set when
+    // the lobby cannot be read.
+    bool ListMatches();
+    Screen StepWatch(MenuKey key, bool &play);
+    void DrawWatch(MenuPanel &panel, const std::function<void(std::string)> &add);
+    AfterMatch PlayWatchedMatch(KeyInput &keyboard, const MatchSetup &setup);
     AfterMatch PlayChosenMatch(KeyInput &keyboard);
     AfterMatch PlayOnlineMatch(KeyInput &keyboard, const MatchSetup &setup);
     bool Leaving() const;
@@ -106,6 +113,11 @@ private:
     // Online: the address being typed (the keys go to it, not to the menu, while this is set).
     std::optional<AddressEntry> typing;
     bool typingRoom = false; // what is typed is a room's code, not an address
+    // WATCH: each listed match's room and its line on the screen.
+    struct ListedMatch {
+        std::string room, line;
+    };
+    std::vector<ListedMatch> listed;
     std::string note;
     std::string noteText; // what the panel shows under its lines
     bool fullscreen = true;

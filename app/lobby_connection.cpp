@@ -35,6 +35,8 @@ uint32_t LobbyConnection::RoundTripMs() const { return secure ? secure->RoundTri
 
 uint64_t LobbyConnection::Forged() const { return secure ? secure->Forged() : 0; }
 
+void LobbyConnection::ExportSecret(std::string_view label, uint8_t out[32]) const { secure->ExportSecret(label, out); }
+
 void LobbyConnection::Close(uint32_t waitMs)
 {
     if (secure)

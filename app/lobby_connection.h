@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tarn {
 
@@ -32,6 +33,8 @@ public:
     std::string PathAndPing() const;
     // Packets that failed their authentication (forged or broken) and were dropped.
     uint64_t Forged() const;
+    // A secret for `label` that only the two machines know, from the key they agreed on: 32 bytes.
+    void ExportSecret(std::string_view label, uint8_t out[32]) const;
     // Says goodbye to the other machine, waiting up to `waitMs` for it to hear.
     void Close(uint32_t waitMs);
 

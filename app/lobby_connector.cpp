@@ -253,6 +253,15 @@ LobbyConnection *LobbyConnector::Met() const
     return state && state->phase == Phase::Done ? state->connection.get() : nullptr;
 }
 
+// The meeting is named by the room and the seat holder's letters: the room is its first word.
+std::string LobbyConnector::RoomName() const
+{
+    if (!state)
+        return "";
+    const std::string &meeting = state->lobby.Meeting();
+    return meeting.substr(0, meeting.find(' '));
+}
+
 void LobbyConnector::Cancel()
 {
     if (!state)
@@ -278,6 +287,7 @@ bool LobbyConnector::Start(const MatchSetup &, std::string &error)
 ConnectProgress LobbyConnector::Step(uint32_t, std::string &) { return ConnectProgress::Failed; }
 const char *LobbyConnector::PhaseText() const { return ""; }
 LobbyConnection *LobbyConnector::Met() const { return nullptr; }
+std::string LobbyConnector::RoomName() const { return ""; }
 uint32_t LobbyConnector::WaitSecondsLeft() const { return 0; }
 void LobbyConnector::Cancel() { }
 #endif

@@ -37,6 +37,8 @@ public:
     bool Hosting() const { return hosting; }
     // The code of the room this side opened, as the player gives it ("" otherwise).
     const std::string &RoomCode() const { return roomCode; }
+    // Once the two have met: the public part of the room they met in.
+    std::string RoomName() const;
     // What the wait is for now, in the menus' capitals.
     const char *PhaseText() const;
     // While the host waits in its room: the seconds left (0 otherwise).

@@ -98,7 +98,7 @@ bool StartsOnTheMenu(const tarn::Options &options, const tarn::Settings &setting
     if (options.menu)
         return true;
     const bool matchAsked = options.AnyComputer() || options.rounds != 0 || options.Online()
-        || !options.replayFile.empty() || options.demo;
+        || !options.replayFile.empty() || options.demo || !options.watch.empty();
     return settings.startMenu && !matchAsked;
 }
 

@@ -9,10 +9,14 @@
 #include "net/enet_transport.h"
 #endif
 #include "app/lobby_connector.h"
+#include "app/watch_source.h"
 #if TARN_WITH_LOBBY
 #include "app/lobby_connection.h"
+#include "net/watch/match_broadcaster.h"
+#include "net/watch/watch_keys.h"
 #endif
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -29,6 +33,14 @@ constexpr uint32_t kConnectWaitMs = 10000;
 #endif
 // A connection made without a screen to show is waited for in steps of this length.
 constexpr uint32_t kStepMs = 50;
+// How long a viewer waits for the match's head once the lobby has found the match.
+constexpr uint32_t kHeadWaitMs = 10000;
+#if TARN_WITH_LOBBY
+// After the match, how long the lobby may take to store its last batch for the viewers.
+constexpr uint32_t kLastBatchWaitMs = 2000;
+// What the two players' agreed key is stretched into for the match's id and signing key.
+constexpr const char *kWatchSecretLabel = "tarnholme watch key";
+#endif
 
 } // namespace
 
@@ -45,6 +57,8 @@ bool MatchAssembly::ConnectOnline(const MatchSetup &setup, Shell &shell, const s
         shell.driver = &onlineReplay.emplace(std::move(record));
         return true;
     }
+    if (setup.Watching())
+        return ConnectWatch(setup, shell, dataDir, error);
     if (!setup.Online())
         return true;
     if (!StartOnline(setup, dataDir, error))
@@ -53,6 +67,67 @@ bool MatchAssembly::ConnectOnline(const MatchSetup &setup, Shell &shell, const s
     while (progress == ConnectProgress::Waiting)
         progress = StepOnline(kStepMs, error);
     return progress == ConnectProgress::Done && BeginOnline(setup, shell, error);
+}
+
+bool MatchAssembly::ConnectWatch(const MatchSetup &setup, Shell &shell, const std::string &dataDir, std::string &error)
+{
+    watchSource = std::make_unique<WatchSource>();
+    if (!watchSource->Start(setup, error)) {
+        watchFailureStatus = watchSource->FailureStatus();
+        return false;
+    }
+    watched.emplace(watchSource->Check());
+    if (!AwaitHead(error)) {
+        watchFailureStatus = kExitNetwork;
+        return false;
+    }
+    // A match plays the same only with the same rules and data.
+    const WatchHead &head = watched->Head();
+    watchFailureStatus = kExitRefused;
+    if (head.version != TARN_VERSION) {
+        error = "the match is played with tarnholme " + head.version + " and this is " + TARN_VERSION
+            + ": watching needs the same version";
+        return false;
+    }
+    if (head.dataChecksum != DataChecksum(dataDir)) {
+        error = "the match is played with other data files than these: watching needs the same game data";
+        return false;
+    }
+    watchFailureStatus = kExitLocalError;
+    shell.rules = watched->Rules();
+    viewing.emplace(
+        watchSource->Inbox(), *watched, !setup.headless || setup.realTime, setup.headless && setup.realTime);
+    if (!setup.recordFile.empty() && !viewing->Record(setup.recordFile, error))
+        return false;
+    std::fprintf(stderr, "tarnholme: watching the match of room %s%s\n", setup.watchRoom.c_str(),
+        head.rounds ? (", best of " + std::to_string(head.rounds) + " rounds").c_str() : "");
+    shell.driver = &*viewing;
+    return true;
+}
+
+bool MatchAssembly::AwaitHead(std::string &error)
+{
+    WatchInbox &inbox = watchSource->Inbox();
+    std::vector<uint8_t> message(kWatchMessageMax);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHeadWaitMs);
+    while (!watched->HasHead()) {
+        size_t size = 0;
+        if (inbox.Take(message.data(), size)) {
+            if (!watched->Take(message.data(), size, error))
+                return false;
+            continue;
+        }
+        if (std::string reason; inbox.Ended(reason)) {
+            error = reason.empty() ? "the lobby sent nothing of the match" : reason;
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            error = "the lobby did not send the match's head within " + std::to_string(kHeadWaitMs / 1000) + " s";
+            return false;
+        }
+        inbox.Wait(kStepMs);
+    }
+    return true;
 }
 
 #if TARN_WITH_ONLINE
@@ -135,10 +210,42 @@ bool MatchAssembly::BeginOnline(const MatchSetup &setup, Shell &shell, std::stri
     if (!setup.recordFile.empty()
         && !online->Record(setup.recordFile, TARN_VERSION, connecting.mine.dataChecksum, error))
         return false;
+    Broadcast(setup, config);
     std::fprintf(stderr, "tarnholme: connected; you are fighter %d%s\n", config.localFighter + 1,
         shell.rules.rounded ? (", best of " + std::to_string(shell.rules.rounds) + " rounds").c_str() : "");
     shell.driver = &*online;
     return true;
+}
+
+void MatchAssembly::Broadcast(const MatchSetup &setup, const SessionConfig &config)
+{
+#if TARN_WITH_LOBBY
+    LobbyConnection *met = MetInLobby();
+    if (!met)
+        return;
+    uint8_t agreed[32];
+    met->ExportSecret(kWatchSecretLabel, agreed);
+    WatchSigner signer;
+    MakeWatchSigner(agreed, signer);
+    WatchHead head;
+    head.version = TARN_VERSION;
+    head.dataChecksum = connecting.mine.dataChecksum;
+    head.startFrame = config.startFrame;
+    head.rounds = static_cast<uint8_t>(online->Rules().rounded ? online->Rules().rounds : 0);
+    // Only for a list of matches to say when it began: the match itself never reads the clock.
+    head.startedUnixMs = static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+    broadcaster = std::make_shared<MatchBroadcaster>();
+    broadcaster->Start(setup.lobby.url, connector->RoomName(), signer, head, connecting.hosting);
+    if (connecting.hosting) {
+        MatchBroadcaster *publish = broadcaster.get();
+        online->OnConfirmed([publish](uint32_t frame, const uint8_t buttons[2]) { publish->Frame(frame, buttons); });
+    }
+#else
+    (void)setup;
+    (void)config;
+#endif
 }
 
 Transport &MatchAssembly::Link() const
@@ -292,6 +399,8 @@ LobbyConnection *MatchAssembly::MetInLobby() const { return connector ? connecto
 
 int MatchAssembly::ConnectFailureStatus() const
 {
+    if (watchSource)
+        return watchFailureStatus;
     if (connector && !MetInLobby())
         return connector->FailureStatus();
 #if TARN_WITH_ONLINE
@@ -309,6 +418,8 @@ int MatchAssembly::ConnectFailureStatus() const
 
 int MatchAssembly::MatchStatus(int shellStatus) const
 {
+    if (shellStatus == kExitOk && viewing && !viewing->Message().empty())
+        return kExitNetwork;
     if (shellStatus != kExitOk || !online)
         return shellStatus;
     return EndedByNetwork(online->Ended()) ? kExitNetwork : kExitOk;
@@ -318,11 +429,21 @@ bool MatchAssembly::Finish(std::string &error)
 {
     if (!recorder.Finish(error))
         return false;
+    if (viewing) {
+        std::fprintf(stderr, "tarnholme: %s\n", viewing->Figures().c_str());
+        watchSource->Stop();
+        return viewing->Finish(error);
+    }
     if (!online)
         return true;
 #if TARN_WITH_ONLINE
     std::fprintf(stderr, "tarnholme: %s%s\n", online->Figures().c_str(), PathFigures().c_str());
 #if TARN_WITH_LOBBY
+    if (broadcaster) {
+        broadcaster->Finish(online->EndLine(), kLastBatchWaitMs);
+        if (const std::string trouble = broadcaster->Trouble(); !trouble.empty())
+            std::fprintf(stderr, "tarnholme: %s\n", trouble.c_str());
+    }
     if (LobbyConnection *met = MetInLobby())
         met->Close(1000);
 #endif

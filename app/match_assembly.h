@@ -8,7 +8,9 @@
 #include "game/computer_player.h"
 #include "net/connect_progress.h"
 #include "net/greeting.h"
+#include "net/match_viewing.h"
 #include "net/online_match.h"
+#include "net/watch/watched_match.h"
 
 #include <memory>
 #include <optional>
@@ -19,6 +21,8 @@ namespace tarn {
 class EnetTransport;
 class LobbyConnection;
 class LobbyConnector;
+class MatchBroadcaster;
+class WatchSource;
 
 // What the match is built from; lives as long as the shell runs it.
 class MatchAssembly {
@@ -61,8 +65,15 @@ public:
 
     // The online match being played, if any (its figures and how it ended).
     const OnlineMatch *Online() const { return online ? &*online : nullptr; }
+    // The match being watched, if any.
+    const MatchViewing *Viewing() const { return viewing ? &*viewing : nullptr; }
 
 private:
+    // Watching: finds the match in the lobby, waits for its head and makes the driver that plays it.
+    bool ConnectWatch(const MatchSetup &setup, Shell &shell, const std::string &dataDir, std::string &error);
+    bool AwaitHead(std::string &error);
+    // A lobby match's host publishes it for viewers, and the other player confirms its key.
+    void Broadcast(const MatchSetup &setup, const SessionConfig &config);
     void ApplyRecordedMatch(MatchSetup &setup, const RecordedMatch &match) const;
     // The connection the match speaks through: the lobby's, or the direct one.
     Transport &Link() const;
@@ -93,6 +104,14 @@ private:
     } connecting;
     std::optional<OnlineMatch> online;
     std::optional<OnlineReplay> onlineReplay;
+    // A lobby match published for viewers (not in the browser build: shared, as the transport, so
+    // that this header need not name the type).
+    std::shared_ptr<MatchBroadcaster> broadcaster;
+    // Watching: where the match's messages come from, what is known of it, and its driver.
+    std::unique_ptr<WatchSource> watchSource;
+    std::optional<WatchedMatch> watched;
+    std::optional<MatchViewing> viewing;
+    int watchFailureStatus = 0;
 };
 
 } // namespace tarn

@@ -23,7 +23,15 @@ bool CheckMatchOptions(const Options &options, std::string &error)
             "or --join" },
         { (!options.turn.empty() || !options.stun.empty() || !options.turnUser.empty()) && !options.ThroughLobby(),
             "--turn, --stun and --turn-user need --create-room, --room or --quick-match" },
-        { !options.lobby.empty() && !options.ThroughLobby(), "--lobby needs --create-room, --room or --quick-match" },
+        { !options.lobby.empty() && !options.ThroughLobby() && options.watch.empty(),
+            "--lobby needs --create-room, --room, --quick-match or --watch" },
+        { options.menu && !options.watch.empty(), "--menu chooses the match itself: --watch cannot be given with it" },
+        // A viewer only reads: the match, its rules and its keys are the players'.
+        { !options.watch.empty()
+                && (options.Online() || !options.keysFile.empty() || !options.replayFile.empty() || options.demo
+                    || options.AnyComputer() || options.seedGiven || options.rounds != 0 || options.training),
+            "--watch plays the players' match as they play it: it cannot be given with --host, --join, "
+            "--create-room, --room, --quick-match, --keys, --replay, --demo, --cpu, --seed, --rounds or --training" },
         { options.Online() && (!options.replayFile.empty() || options.demo),
             "online play cannot replay a recording or the demo" },
         // A recording holds its match's settings and the computer's keys; it plays back as recorded.
@@ -106,6 +114,11 @@ bool MatchFromOptions(
     setup.demo = options.demo && !attract;
     setup.replayFile = options.replayFile;
     setup.recordFile = options.recordFile;
+    setup.watchRoom = options.watch;
+    if (!options.watch.empty()) {
+        setup.lobby.url = options.lobby;
+        setup.realTime = options.realTime;
+    }
     const bool recorded = setup.demo || !setup.replayFile.empty();
     if (options.Online()) {
         // Through the lobby the host is whoever opens the room; a quick match decides it there.

@@ -54,10 +54,14 @@ struct MatchSetup {
     LobbyMeeting lobby; // the lobby finds the other machine (and decides `link` for a quick match)
     uint32_t inputDelay = 1;
     bool inputDelayAuto = false; // chosen from the round trip measured while connecting
-    bool realTime = false; // a headless online side paced to the wall clock
+    bool realTime = false; // a headless online side, or viewer, paced to the wall clock
 
     bool headless = false;
 
+    // Watching: the room whose newest match is watched ("" for none); the lobby is `lobby.url`.
+    std::string watchRoom;
+
+    bool Watching() const { return !watchRoom.empty(); }
     bool Online() const { return link != Link::None; }
     bool AnyComputer() const { return control[0] == Control::Computer || control[1] == Control::Computer; }
 };

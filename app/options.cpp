@@ -193,7 +193,8 @@ void DeclareOptions(CLI::App &app, Options &options)
                     text);
         });
     AddHandledOption(app, "--lobby", "nats://HOST:PORT",
-        "the lobby that --create-room, --room and --quick-match meet in (default: the settings' lobby)",
+        "the lobby that --create-room, --room and --quick-match meet in and --watch watches (default: the "
+        "settings' lobby)",
         [&options](const std::string &text) {
             std::string error;
             if (!CheckLobbyUrl(text, error))
@@ -220,6 +221,14 @@ void DeclareOptions(CLI::App &app, Options &options)
             if (!ParseRoomCode(text, code, error))
                 RefuseValue("--room: " + error);
             options.room = FormatRoomCode(code);
+        });
+    AddHandledOption(app, "--watch", "CODE",
+        "watch the newest match of the lobby room with this code (such as K7QF-2MX, or its first four letters), "
+        "live or after its end; --record writes it as a recording that --replay plays",
+        [&options](const std::string &text) {
+            std::string error;
+            if (!WatchedRoom(text, options.watch, error))
+                RefuseValue("--watch: " + error);
         });
     app.add_flag("--quick-match", options.quickMatch,
         "play online through the lobby against the next player who asks for a quick match");

@@ -52,6 +52,7 @@ struct Options {
     std::string turn; // --turn
     std::string stun; // --stun ("": the relay answers for it)
     std::string turnUser; // --turn-user (the password never comes from the command line)
+    std::string watch; // --watch: the public part of the room whose match is watched
     bool ThroughLobby() const { return createRoom || !room.empty() || quickMatch; }
     bool Online() const { return host || !join.empty() || ThroughLobby(); }
     bool computer[2] = {}; // --cpu: fighters the computer plays

@@ -139,7 +139,10 @@ bool MatchViewing::CatchUp(Game &g, uint32_t target)
     return true;
 }
 
-bool MatchViewing::PlayShown(Game &g) { return PlayRecordedFrame(g, match.Rules(), match.Record(), played++, keys, true); }
+bool MatchViewing::PlayShown(Game &g)
+{
+    return PlayRecordedFrame(g, match.Rules(), match.Record(), played++, keys, true);
+}
 
 // Every frame of the match is played: it ended as its players saw it end.
 bool MatchViewing::NoMoreFrames(Game &g)

@@ -76,8 +76,8 @@ private:
 };
 
 // The magic and the id; the signature's length is set aside first, so that `reader` holds the body.
-bool ReadPrefix(const uint8_t *data, size_t size, const char *magic, const char *what, WatchId &id,
-    FieldReader &reader, std::string &error)
+bool ReadPrefix(const uint8_t *data, size_t size, const char *magic, const char *what, WatchId &id, FieldReader &reader,
+    std::string &error)
 {
     if (size > kWatchMessageMax)
         return Refuse(error, std::string("a ") + what + " longer than any the game sends");

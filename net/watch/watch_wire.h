@@ -36,8 +36,8 @@ inline constexpr uint32_t kWatchFramesMax = 4 * 3600 * 30;
 inline constexpr size_t kWatchEndTextMax = 200;
 inline constexpr size_t kWatchVersionMax = 32;
 // No message is longer: a full batch with the longest end text.
-inline constexpr size_t kWatchMessageMax = 4 + kWatchIdBytes + 4 + 2 + 1 + 2 * kWatchBatchFramesMax + 1
-    + kWatchEndTextMax + kWatchSignatureBytes;
+inline constexpr size_t kWatchMessageMax
+    = 4 + kWatchIdBytes + 4 + 2 + 1 + 2 * kWatchBatchFramesMax + 1 + kWatchEndTextMax + kWatchSignatureBytes;
 
 using WatchId = std::array<uint8_t, kWatchIdBytes>;
 using WatchKey = std::array<uint8_t, kWatchKeyBytes>;
@@ -82,8 +82,8 @@ struct WatchBatch {
 
 // Checks a signature; the desktop game checks with libsodium, the web page with WebCrypto before
 // the message reaches the game (and gives one that accepts).
-using WatchSignatureCheck = bool (*)(
-    const WatchKey &key, const uint8_t *message, size_t size, const uint8_t signature[kWatchSignatureBytes]);
+using WatchSignatureCheck
+    = bool (*)(const WatchKey &key, const uint8_t *message, size_t size, const uint8_t signature[kWatchSignatureBytes]);
 
 // The kind of a message by its magic; false when it is none of them.
 bool WatchKindOf(const uint8_t *data, size_t size, WatchKind &kind);

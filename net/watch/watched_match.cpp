@@ -109,7 +109,8 @@ bool WatchedMatch::TakeBatch(const uint8_t *data, size_t size, std::string &erro
         return Refuse(error, "frames came after the match's end");
     if (batch.firstFrame > known)
         return Refuse(error,
-            "frames " + std::to_string(known) + " to " + std::to_string(batch.firstFrame - 1) + " of the match are missing");
+            "frames " + std::to_string(known) + " to " + std::to_string(batch.firstFrame - 1)
+                + " of the match are missing");
     // A batch sent again (the lobby may deliver one twice) repeats what is known; only new frames are
     // kept, and the repeated ones must be the same.
     const uint32_t repeated = std::min<uint32_t>(known - batch.firstFrame, batch.count);

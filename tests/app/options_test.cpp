@@ -56,6 +56,12 @@ TEST(Options, AcceptedCommandLines)
     ASSERT_TRUE(ParseOptions({ "--lobby", "nats://127.0.0.1:4222", "--room", "k7qf2mx" }, room, error)) << error;
     EXPECT_EQ(room.lobby, "nats://127.0.0.1:4222");
     EXPECT_EQ(room.room, "K7QF-2MX");
+    // A viewer names a room by its whole code or its first four letters, as a list shows them.
+    for (const char *code : { "k7qf-2mx", "K7QF", "k7qf" }) {
+        Options watch;
+        ASSERT_TRUE(ParseOptions({ "--watch", code, "--record", "m.txt" }, watch, error)) << error;
+        EXPECT_EQ(watch.watch, "K7QF");
+    }
     ASSERT_TRUE(
         ParseOptions({ "--create-room", "--turn", "relay.example:3479", "--input-delay", "auto" }, create, error))
         << error;
@@ -71,6 +77,10 @@ TEST(Options, RefusedCommandLinesSayWhy)
 {
     const char *badScreenshot = "--screenshot needs FRAME:FILE with a positive frame number or 'last'";
     const char *twoKeySources = "only one of --keys, --replay and --demo can be given";
+    const char *watchOnly
+        = "--watch plays the players' match as they play it: it cannot be given with --host, --join, "
+          "--create-room, --room, --quick-match, --keys, --replay, --demo, --cpu, --seed, --rounds or "
+          "--training";
     const char *menuChooses = "--menu chooses the match itself: --cpu, --rounds, --host, --join, --replay, --demo and "
                               "--training cannot be given with it";
     const struct {
@@ -106,7 +116,12 @@ TEST(Options, RefusedCommandLinesSayWhy)
             "--lobby: a lobby is given as nats://HOST:PORT, not 'http://h:80'" },
         { { "--lobby", "nats://player:pw@h:4222", "--quick-match" },
             "--lobby: a lobby is given as nats://HOST:PORT, not 'nats://player:pw@h:4222'" },
-        { { "--lobby", "nats://h:4222" }, "--lobby needs --create-room, --room or --quick-match" },
+        { { "--lobby", "nats://h:4222" }, "--lobby needs --create-room, --room, --quick-match or --watch" },
+        { { "--watch", "K0QF" }, "--watch: not a room code (such as K7QF-2MX): K0QF" },
+        { { "--watch", "K7QF", "--room", "K7QF-2MX" }, watchOnly },
+        { { "--watch", "K7QF", "--cpu", "2" }, watchOnly },
+        { { "--watch", "K7QF", "--replay", "x" }, watchOnly },
+        { { "--menu", "--watch", "K7QF" }, "--menu chooses the match itself: --watch cannot be given with it" },
         { { "--create-room", "secret" }, "--create-room takes 'public' or 'private'" },
         { { "--create-room", "--quick-match" }, "only one of --create-room, --room and --quick-match can be given" },
         { { "--join", "h", "--room", "K7QF-2MX" },

@@ -53,8 +53,8 @@ std::vector<uint8_t> Seen(uint8_t key = 1)
     return Finish(bytes, EncodeWatchSeen({ kId, Key(key) }, bytes.data()), 1);
 }
 
-std::vector<uint8_t> Batch(uint32_t first, std::vector<uint8_t> buttons, bool last = false, uint8_t signer = 1,
-    WatchId id = kId)
+std::vector<uint8_t> Batch(
+    uint32_t first, std::vector<uint8_t> buttons, bool last = false, uint8_t signer = 1, WatchId id = kId)
 {
     const WatchBatch batch { id, first, static_cast<uint16_t>(buttons.size() / 2), last, buttons.data(), "knock-out" };
     std::vector<uint8_t> bytes(kWatchMessageMax);
@@ -65,8 +65,8 @@ TEST(WatchedMatch, KeepsTheFramesInOrderToTheEnd)
 {
     WatchedMatch match(KeyedFill);
     std::string error;
-    for (const std::vector<uint8_t> &message : { Seen(), Head(), Batch(0, { 1, 2, 3, 4 }),
-             Batch(0, { 1, 2, 3, 4 }), Batch(1, { 3, 4, 5, 6 }), Batch(3, {}, true), Batch(2, { 5, 6 }, true) })
+    for (const std::vector<uint8_t> &message : { Seen(), Head(), Batch(0, { 1, 2, 3, 4 }), Batch(0, { 1, 2, 3, 4 }),
+             Batch(1, { 3, 4, 5, 6 }), Batch(3, {}, true), Batch(2, { 5, 6 }, true) })
         ASSERT_TRUE(match.Take(message.data(), message.size(), error)) << error;
     EXPECT_EQ(match.FramesKnown(), 3u);
     EXPECT_TRUE(match.Ended());
