@@ -5,16 +5,25 @@
 // own (watch-lobby.mjs) and stops it after.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import { connect } from '@nats-io/transport-node';
-import { openBrowser, startPage } from './harness.mjs';
+import { openBrowser, root, startPage } from './harness.mjs';
 import { makeMatch, natsUrl, publish, publishMatch, startLobby, wsUrl } from './watch-lobby.mjs';
 // The page's own side of watching, here under node (which has no WebSocket of its own: it reaches
 // the lobby over TCP, the rest is the page's code as it runs in the browser).
 import { jetstream, jetstreamManager } from '../../platform/web/watch/node_modules/@nats-io/jetstream/lib/mod.js';
 import { followMatch, listMatches } from '../../platform/web/watch/lobby-watch.mjs';
 
+const native = process.env.TARN_NATIVE || path.join(root, 'build/release/app/tarnholme');
+const dataDir = path.join(root, 'build/release/data');
+const keysDir = path.join(root, 'tests/net');
+
 let lobby;
 let session;
+const games = new Set(); // the desktop games still running, stopped after the tests
 
 before(async () => {
     lobby = startLobby();
@@ -22,6 +31,7 @@ before(async () => {
 });
 
 after(async () => {
+    for (const game of games) game.kill();
     await session?.close();
     lobby?.stop();
 });
@@ -37,6 +47,72 @@ async function watchUntilEnded(query) {
     }));
     return { page, problems, seen };
 }
+
+// A desktop game, headless, with `args`: its output, and its exit status once it ends (within 300 s).
+function startGame(args) {
+    const game = spawn('timeout', ['300', native, '--headless', '--data', dataDir, ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+    games.add(game);
+    let output = '';
+    const grow = (chunk) => (output += chunk);
+    game.stdout.on('data', grow);
+    game.stderr.on('data', grow);
+    const exited = new Promise((resolve) => game.on('exit', (code) => resolve(code)));
+    exited.then(() => games.delete(game));
+    return { output: () => output, exited };
+}
+
+// A lobby match between two headless desktop games, played to its knock-out: the host opens a room
+// and says its code, the joiner takes the seat. Returns the code and the host's last line.
+async function playLobbyMatch() {
+    const host = startGame(['--lobby', natsUrl, '--create-room', '--keys', path.join(keysDir, 'host.keys')]);
+    let code = null;
+    for (let waited = 0; !code && waited < 10000; waited += 100) {
+        code = /room (\S+) is open/.exec(host.output())?.[1];
+        if (!code) await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    assert.ok(code, `the host said no code: ${host.output()}`);
+    const joiner = startGame(['--lobby', natsUrl, '--room', code, '--keys', path.join(keysDir, 'joiner.keys')]);
+    const [hostStatus, joinerStatus] = await Promise.all([host.exited, joiner.exited]);
+    assert.equal(hostStatus, 0, host.output());
+    assert.equal(joinerStatus, 0, joiner.output());
+    assert.match(host.output(), /knocked out/);
+    return { code, hostSummary: host.output().trim().split('\n').pop() };
+}
+
+// The desktop's headless viewer of room `code`'s match: its frame hashes and its summary line.
+function watchOnTheDesktop(code) {
+    const hashFile = path.join(mkdtempSync(path.join(tmpdir(), 'tarn-watch-hashes-')), 'desktop.hashes');
+    const run = spawnSync(native, ['--headless', '--data', dataDir, '--watch', code, '--lobby', natsUrl, '--frame-hashes', hashFile], {
+        encoding: 'utf8',
+        timeout: 120000,
+    });
+    assert.equal(run.status, 0, run.stderr);
+    return { hashes: readFileSync(hashFile, 'utf8').trim().split('\n'), summary: run.stderr.trim().split('\n').pop() };
+}
+
+// The whole road: two desktop games play through the lobby, the host publishing; the desktop's
+// viewer and the page, each in virtual time, replay the finished match to the same frames.
+test('the page watches a finished lobby match to the frames of the desktop viewer', async () => {
+    const { code, hostSummary } = await playLobbyMatch();
+    const desktop = watchOnTheDesktop(code);
+    assert.ok(desktop.hashes.length > 100, `the desktop viewer showed ${desktop.hashes.length} frames`);
+    const { page, problems, seen } = await watchUntilEnded(`?virtual&watch=${code}&lobby=${wsUrl}`);
+    const browser = await page.evaluate(() => ({ hashes: window.tarn.hashes, log: window.tarn.log, exit: window.tarn.exitCode }));
+    assert.deepEqual(problems, []);
+    assert.equal(seen.watch.ended, '');
+    assert.ok(seen.watch.caughtUp && seen.watch.offered > 2, JSON.stringify(seen.watch));
+    assert.equal(browser.exit, 0, browser.log.join('\n'));
+    assert.equal(browser.log.at(-1), desktop.summary);
+    // Both end where the players did.
+    const state = (line) => /; state ([0-9a-f]+)$/.exec(line)?.[1];
+    assert.ok(state(hostSummary), hostSummary);
+    assert.equal(state(desktop.summary), state(hostSummary));
+    assert.equal(browser.hashes.length, desktop.hashes.length);
+    const firstDifferent = browser.hashes.findIndex((line, i) => line !== desktop.hashes[i]);
+    assert.equal(firstDifferent, -1, `frame ${firstDifferent + 1}: page ${browser.hashes[firstDifferent]}, desktop ${desktop.hashes[firstDifferent]}`);
+    console.log(`watched room ${code}: ${browser.hashes.length} frames alike, ${seen.watch.offered} messages offered; ${desktop.summary}`);
+    await page.close();
+});
 
 test('?watch lists the matches the lobby keeps, newest first, with their rules, time and end', async () => {
     await publishMatch('K7QF', { frames: 95, rounds: 3 });
