@@ -3,6 +3,7 @@
 // with an Ed25519 key of the test's), whole or with a message forged.
 import { execFileSync } from 'node:child_process';
 import { generateKeyPairSync, randomBytes, sign } from 'node:crypto';
+import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { connect } from '@nats-io/transport-node';
@@ -25,14 +26,40 @@ export function startLobby() {
     return { stop: () => execFileSync(script, ['stop', ...where], { stdio: 'inherit' }) };
 }
 
+// What a viewer compares with its own before it plays a match: the game's version, and the 64-bit
+// FNV-1a of the data folder the build made (net/data_checksum.h: each game file and picture by
+// name, then its length and bytes, in name order), so that the tests' matches are ones the game
+// would play.
+function gameIdentity() {
+    const version = /^project\(tarnholme VERSION ([0-9.]+)/m.exec(readFileSync(path.join(root, 'CMakeLists.txt'), 'utf8'))[1];
+    const dataDir = path.join(root, 'build/release/data');
+    const names = ['GRUNDA.SPR', 'GRUNDA.PAL', 'GRUNDAB.SPR', 'GRUNDAB.PAL', 'TEMA1.XM', 'SFX.DAT'];
+    names.push(...readdirSync(dataDir).filter((name) => /.\.(gif|pcx)$/i.test(name)));
+    let hash = 0xcbf29ce484222325n;
+    const fold = (bytes) => {
+        for (const byte of bytes) hash = ((hash ^ BigInt(byte)) * 0x100000001b3n) & 0xffffffffffffffffn;
+    };
+    for (const name of names.sort()) {
+        fold(Buffer.from(name, 'latin1'));
+        const file = path.join(dataDir, name);
+        if (!existsSync(file)) continue;
+        const bytes = readFileSync(file);
+        fold(u32(bytes.length));
+        fold(bytes);
+    }
+    return { version, dataChecksum: hash };
+}
+
 const u16 = (v) => [v & 255, v >> 8];
 const u32 = (v) => [v & 255, (v >>> 8) & 255, (v >>> 16) & 255, v >>> 24];
 const u64 = (v) => u32(v % 2 ** 32).concat(u32(Math.floor(v / 2 ** 32)));
 const text = (s) => [...Buffer.from(s, 'latin1')];
 
 // A match's messages as the game writes them (net/watch/watch_wire.h), unsigned.
-function headBody(id, key, { rounds = 3, startFrame = 0, version = '1.0.0' } = {}) {
-    return [...text('TWH1'), ...id, version.length, ...text(version), ...u64(0), ...u32(startFrame), rounds, ...u64(1765680000000), ...key];
+function headBody(id, key, { rounds = 3, startFrame = 0 } = {}) {
+    const { version, dataChecksum } = gameIdentity();
+    const checksum = [...Array(8)].map((_, i) => Number((dataChecksum >> BigInt(8 * i)) & 255n));
+    return [...text('TWH1'), ...id, version.length, ...text(version), ...checksum, ...u32(startFrame), rounds, ...u64(1765680000000), ...key];
 }
 function seenBody(id, key) {
     return [...text('TWS1'), ...id, ...key];

@@ -525,7 +525,10 @@
                 target.lobby.close();
                 if (watching === target) {
                     tarn.watch.ended = reason;
-                    if (reason) showNotice(`Watching ended: ${reason}.`);
+                    if (reason) {
+                        showNotice(`Watching ended: ${reason}.`);
+                        showStatus(`Watching ended: ${reason}.`, true);
+                    }
                 }
             },
         });
