@@ -169,7 +169,8 @@ test('a forged or tampered batch ends watching with a message over the picture',
 
 // The page's lobby over node's TCP connection.
 async function nodeLobby() {
-    const connection = await connect({ servers: natsUrl });
+    // As the page connects: a lobby that goes away is not waited for.
+    const connection = await connect({ servers: natsUrl, reconnect: false });
     return {
         url: natsUrl,
         connection,
@@ -243,4 +244,13 @@ test('what its players did not sign stops the following at that message, with on
         assert.equal(seen.closed, reason, room);
         assert.equal(seen.offered.length, good, `${room}: offered past the bad message`);
     }
+});
+
+// Last, since it stops the lobby: a lobby gone while a running match is followed ends it in a line.
+test('a lobby that goes away while a match is followed ends the following with one line', async () => {
+    const { messages } = makeMatch('GWNE', { frames: 300 });
+    await publish(messages.slice(0, 4));
+    const seen = await follow('GWNE', { onCaughtUp: () => lobby.stop() });
+    assert.equal(seen.caughtUpAfter, 4);
+    assert.match(seen.closed, /^the lobby at nats:\/\/127\.0\.0\.1:4340 went away$/);
 });
