@@ -56,8 +56,8 @@ const u64 = (v) => u32(v % 2 ** 32).concat(u32(Math.floor(v / 2 ** 32)));
 const text = (s) => [...Buffer.from(s, 'latin1')];
 
 // A match's messages as the game writes them (net/watch/watch_wire.h), unsigned.
-function headBody(id, key, { rounds = 3, startFrame = 0 } = {}) {
-    const { version, dataChecksum } = gameIdentity();
+function headBody(id, key, { rounds = 3, startFrame = 0, version = gameIdentity().version } = {}) {
+    const { dataChecksum } = gameIdentity();
     const checksum = [...Array(8)].map((_, i) => Number((dataChecksum >> BigInt(8 * i)) & 255n));
     return [...text('TWH1'), ...id, version.length, ...text(version), ...checksum, ...u32(startFrame), rounds, ...u64(1765680000000), ...key];
 }
@@ -80,16 +80,17 @@ function keyPair() {
 // A match of room `publicPart` as it is published under its subjects: the head, the joiner's record and
 // `frames` frames in batches of 30, the last one marking the end. `forgeBatch` (an index) signs
 // that batch with a stranger's key instead, `tamperBatch` changes one of its buttons after signing,
-// `forgeHead` has the stranger sign the head, `forgeSeen` the joiner's record of the stranger's key.
+// `forgeHead` has the stranger sign the head, `forgeSeen` the joiner's record of the stranger's key;
+// `version` is the game's version the head names (this build's by default).
 // Returns the match's id in hex and its messages, [subject, bytes], in the order published.
-export function makeMatch(publicPart, { frames = 90, forgeBatch = -1, tamperBatch = -1, forgeHead = false, forgeSeen = false, rounds = 3 } = {}) {
+export function makeMatch(publicPart, { frames = 90, forgeBatch = -1, tamperBatch = -1, forgeHead = false, forgeSeen = false, rounds = 3, version } = {}) {
     const id = [...randomBytes(8)];
     const idHex = Buffer.from(id).toString('hex');
     const players = keyPair();
     const stranger = keyPair();
     const subject = (part) => `tarn.watch.${publicPart}.${idHex}.${part}`;
     const messages = [
-        [subject('head'), (forgeHead ? stranger : players).signed(headBody(id, players.key, { rounds }))],
+        [subject('head'), (forgeHead ? stranger : players).signed(headBody(id, players.key, { rounds, version }))],
         [subject('seen'), forgeSeen ? stranger.signed(seenBody(id, stranger.key)) : players.signed(seenBody(id, players.key))],
     ];
     for (let first = 0, index = 0; first < frames; first += 30, ++index) {

@@ -151,6 +151,17 @@ test('a lobby that is not there, and a room without a match, are said over the p
     }
 });
 
+// What the page cannot judge, the game does: a match of another version is said over the picture in
+// the game's words.
+test("a match the game refuses is said over the picture in the game's words", async () => {
+    await publishMatch('V3RS', { frames: 60, version: '9.9.9' });
+    const { page, problems, seen } = await watchUntilEnded(`?virtual&watch=V3RS&lobby=${wsUrl}`);
+    assert.match(seen.notice, /^Watching ended: .*9\.9\.9.*\.$/);
+    assert.equal(seen.watch.ended, seen.notice.replace(/^Watching ended: (.*)\.$/, '$1'));
+    assert.deepEqual(problems, []);
+    await page.close();
+});
+
 // Anyone may publish under a match's subjects: a batch signed by another key, or one whose byte
 // changed after signing, ends watching with one line, wherever it comes in the match.
 test('a forged or tampered batch ends watching with a message over the picture', async () => {

@@ -410,7 +410,24 @@
         }
     }
 
+    // The game's own word on why watching stopped, for a match the page had no reason to refuse:
+    // what the game refused (another version, other data, a message out of its place) it says in
+    // its last line.
+    function gameWatchReason(code) {
+        const prefix = 'tarnholme: watching ends: ';
+        const ends = tarn.log.findLast((line) => line.startsWith(prefix));
+        if (ends) return ends.slice(prefix.length);
+        return code !== 0 && tarn.log.length ? tarn.log.at(-1).replace(/^tarnholme: /, '') : null;
+    }
+
     function afterTheProgram(code, abortReason) {
+        if (tarn.args.includes('--watch') && !tarn.watch.ended) {
+            const reason = gameWatchReason(code);
+            if (reason) {
+                tarn.watch.ended = reason;
+                showNotice(`Watching ended: ${reason}.`);
+            }
+        }
         if (tarn.watch.ended) showStatus(`Watching ended: ${tarn.watch.ended}.`, true);
         else if (code === 0) showStatus(tarn.args.includes('--menu') ? 'You left the game.' : 'The match is over.');
         else showStatus(`The game stopped: ${abortReason || 'exit code ' + code} (open the page with ?log for its messages).`, true);
