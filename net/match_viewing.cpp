@@ -21,6 +21,7 @@ MatchViewing::MatchViewing(WatchInbox &inbox, WatchedMatch &match, bool realTime
     , match(match)
     , realTime(realTime)
     , wallClock(wallClock)
+    , lastArrival(std::chrono::steady_clock::now())
 {
 }
 
@@ -54,7 +55,7 @@ bool MatchViewing::Drain()
             return false;
     }
     if (any)
-        silentWaitsMs = 0;
+        lastArrival = std::chrono::steady_clock::now();
     RecordKnownFrames();
     return true;
 }
@@ -69,12 +70,9 @@ bool MatchViewing::AwaitNextFrame()
             message = reason.empty() ? "the lobby stopped sending the match before its end" : reason;
             return false;
         }
-        if (silentWaitsMs >= kWatchSilenceMs) {
-            message = "nothing came from the match for " + std::to_string(kWatchSilenceMs / 1000) + " s";
+        if (Silent())
             return false;
-        }
         inbox.Wait(kWaitStepMs);
-        silentWaitsMs += kWaitStepMs;
         if (!Drain())
             return false;
     }
@@ -123,12 +121,23 @@ bool MatchViewing::PlayFrame(Game &g, GameContext &context)
         buffering = true;
     }
     if (buffering && !match.Ended() && known < played + kLiveLagFrames) {
+        if (Silent())
+            return Stop(g, message);
         inbox.Wait(kWaitStepMs);
         HoldFrame(g.display);
         return true;
     }
     buffering = false;
     return PlayShown(g);
+}
+
+// Only a failure reads the clock: a lobby that keeps the connection but sends nothing more.
+bool MatchViewing::Silent()
+{
+    if (std::chrono::steady_clock::now() - lastArrival < std::chrono::milliseconds(kWatchSilenceMs))
+        return false;
+    message = "nothing came from the match for " + std::to_string(kWatchSilenceMs / 1000) + " s";
+    return true;
 }
 
 bool MatchViewing::CatchUp(Game &g, uint32_t target)

@@ -10,6 +10,7 @@
 #include "net/watch/watched_match.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -55,6 +56,8 @@ private:
     bool CatchUp(Game &game, uint32_t target);
     bool PlayShown(Game &game);
     bool NoMoreFrames(Game &game);
+    // True (with the message) when nothing has come for kWatchSilenceMs.
+    bool Silent();
     bool Stop(Game &game, std::string why);
     void RecordKnownFrames();
 
@@ -67,7 +70,7 @@ private:
     bool started = false; // real time: the lobby's backlog is in and the way to play it chosen
     bool whole = false; // the match had ended when watching began: it is played from its start
     bool buffering = false; // real time: the picture waits until kLiveLagFrames are in hand
-    uint32_t silentWaitsMs = 0;
+    std::chrono::steady_clock::time_point lastArrival;
     uint64_t framesUnseen = 0;
     uint32_t catchUps = 0;
     ButtonsKeyInput keys;

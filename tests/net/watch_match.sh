@@ -84,6 +84,27 @@ replay_status=0
 "$game" --headless --replay "$work/recorded.txt" >"$work/replay" 2>&1 || replay_status=$?
 [ "$replay_status" -eq 0 ] || fail "the recording made while watching: status $replay_status, $(tail -n 2 "$work/replay")"
 
+# WATCH in the front end's ONLINE screen (the lobby from the settings) lists the matches, newest
+# first, and plays the chosen one. Other tests may be storing matches in the same lobby, so the
+# newest is not always this one: its state is compared only when it is.
+. "$(dirname "$0")/../e2e/key_taps.sh"
+printf 'lobby = %s\n' "$lobby" >"$work/lobby.ini"
+# Return 28, Down 208: ONLINE is the third line of the main menu, WATCH the seventh of ONLINE.
+{ tap 10 28; tap 20 208; tap 26 208; tap 32 28; for at in 40 44 48 52 56 60; do tap "$at" 208; done; tap 64 28; tap 70 28; } \
+    >"$work/menu.keys"
+menu_status=0
+timeout 300 "$game" --headless --menu --settings "$work/lobby.ini" --keys "$work/menu.keys" >"$work/menu" 2>&1 \
+    || menu_status=$?
+listed=$(sed -n 's/^tarnholme: match from the menu: --watch \([A-Z0-9]*\).*/\1/p' "$work/menu")
+if [ "$menu_status" -ne 0 ] || [ -z "$listed" ] || ! grep -q "watching: \([0-9]*\) of \1 frames played" "$work/menu"; then
+    fail "WATCH from the menu: status $menu_status: $(cat "$work/menu")"
+elif [ "$listed" = "$room" ]; then
+    grep -q "state $players" "$work/menu" || echo "WATCH from the menu: $(tail -n 1 "$work/menu")"
+    echo "WATCH from the menu: $(grep "watching:" "$work/menu")"
+else
+    echo "WATCH from the menu watched room $listed, another test's: $(grep "watching:" "$work/menu")"
+fi
+
 for viewer in early late whole replay; do
     state=$(summary_state "$work/$viewer")
     [ "$(cat "$work/$viewer.status" 2>/dev/null || echo 0)" -eq 0 ] || fail "$viewer: status $(cat "$work/$viewer.status"): $(cat "$work/$viewer")"
