@@ -15,10 +15,14 @@
     const touchPanel = document.getElementById('touch');
     const status = document.getElementById('status');
     const logBox = document.getElementById('log');
+    const notice = document.getElementById('notice');
+    const watchPanel = document.getElementById('watch');
+    const watchState = document.getElementById('watch-state');
+    const watchList = document.getElementById('watch-list');
 
     const query = new URLSearchParams(location.search);
     // The names the page's address may hold (queryProblem says what each is for).
-    const kQueryNames = ['demo', 'virtual', 'cpu', 'classic', 'log', 'audiobuffer', 'touch'];
+    const kQueryNames = ['demo', 'virtual', 'cpu', 'classic', 'log', 'audiobuffer', 'touch', 'watch', 'lobby'];
     // Phones and tablets: the on-screen controls play fighter 1, and the computer fighter 2 unless
     // the address asks for another match. ?touch shows them on any screen.
     const touchScreen = query.has('touch') || navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches;
@@ -39,19 +43,31 @@
         // performance.now() at the click, when the program was ready, at the first frame shown
         // and at its end: what the page costs a player, for scripts/bench-web.sh.
         times: { click: null, ready: null, firstFrame: null, exit: null },
+        watch: watchRecord(),
     });
+
+    // What the page did while watching a lobby match, for the tests: the match's line, the
+    // matches listed, the messages the game took, whether it caught up, and why watching ended
+    // (null while it goes on, "" when it simply stopped).
+    function watchRecord() {
+        return { match: null, listed: null, offered: 0, caughtUp: false, ended: null };
+    }
 
     // The query chooses what to play: ?demo watches the recorded match, ?virtual runs in virtual
     // time like the desktop's --headless (and logs each frame's hash), ?cpu=N passes --cpu N on to
     // the program for the computer opponent, ?classic plays the two-player match at once. Without
     // any of them the page opens on the title and its menus, or on a touch screen on a match
-    // against the computer, which needs no menu keys.
+    // against the computer, which needs no menu keys. ?watch=CODE watches the newest match of the
+    // room in the lobby (the page fetches it; the program is told the room), ?watch alone lists
+    // the matches to choose from, and ?lobby=ws://... names the lobby in place of the page's
+    // tarnholme-lobby.json.
     function programArguments(query) {
         const args = ['--data', '/data'];
         if (query.has('demo')) args.push('--demo');
         if (query.has('virtual')) args.push('--headless', '--frame-hashes', '/dev/stdout');
         if (query.has('cpu')) args.push('--cpu', query.get('cpu') || '1');
-        const matchAsked = ['demo', 'virtual', 'cpu', 'classic'].some((name) => query.has(name));
+        if (query.get('watch')) args.push('--watch', roomPublicPart(query.get('watch')));
+        const matchAsked = ['demo', 'virtual', 'cpu', 'classic', 'watch'].some((name) => query.has(name));
         if (!matchAsked) args.push(...(touchScreen ? ['--cpu', '2'] : ['--menu']));
         return args;
     }
@@ -65,10 +81,28 @@
         const cpu = query.get('cpu');
         if (cpu && !['1', '2', 'both'].includes(cpu))
             return `The computer can play fighter 1, fighter 2 or both (cpu=1, cpu=2, cpu=both), not “${cpu}”.`;
+        const watch = query.get('watch');
+        if (watch && !roomPublicPart(watch))
+            return `A room code is four letters or digits, a dash and three more (watch=K7QF-2MX), not “${watch}”.`;
+        if (watch !== null && ['demo', 'cpu', 'classic'].some((name) => query.has(name)))
+            return 'Watching a lobby match plays nothing else: leave demo, cpu and classic out of the address.';
+        const lobby = query.get('lobby');
+        if (lobby !== null && !isLobbyAddress(lobby))
+            return `The lobby is a WebSocket address (lobby=ws://127.0.0.1:4223), not “${lobby}”.`;
         const frames = query.get('audiobuffer');
         if (frames !== null && !(/^\d+$/.test(frames) && Number(frames) >= 512 && Number(frames) <= 32768))
             return `The sound buffer is 512 to 32768 frames (audiobuffer=4096), not “${frames}”.`;
         return null;
+    }
+
+    // The room a code names, by its public part: "k7qf-2mx", "K7QF2MX" and "K7QF" all name room K7QF;
+    // null for what is no code (the letters of net/lobby/room_code.h: no 0 O 1 I L U).
+    function roomPublicPart(text) {
+        const letters = String(text).toUpperCase().replace('-', '');
+        return /^[2-9A-HJKMNP-TV-Z]{4}([2-9A-HJKMNP-TV-Z]{3})?$/.test(letters) ? letters.slice(0, 4) : null;
+    }
+    function isLobbyAddress(text) {
+        return /^wss?:\/\/[^\s/]+/.test(text);
     }
 
     // The sound's counters, read from the ring the worklet shares with the program: render quanta
@@ -102,6 +136,11 @@
     function showStatus(text, problem = false) {
         status.textContent = text;
         status.classList.toggle('problem', problem);
+    }
+    // A problem over the picture, where the viewer looks (watching that cannot start or has ended).
+    function showNotice(text) {
+        notice.textContent = text;
+        notice.hidden = !text;
     }
 
     // The picture keeps its 4:3 shape (320 x 200 pixels shown as 320 x 240): a whole multiple
@@ -310,6 +349,7 @@
     }
 
     function playingText(args) {
+        if (watching) return `Watching ${tarn.watch.match}. Escape stops watching.`;
         if (args.includes('--headless')) return 'Virtual time: as fast as the machine goes, without sound; frame hashes in tarn.hashes';
         if (args.includes('--demo')) return 'The demo: a recorded match. Escape ends it.';
         if (args.includes('--menu')) return 'Arrows and Enter choose, Escape goes back.';
@@ -343,15 +383,18 @@
                 ready = true;
                 tarn.running = true;
                 showStatus(playingText(args));
+                if (watching) followInto(watching, Module);
             },
             onExit(code) {
                 tarn.times.exit = performance.now();
                 tarn.exitCode = code;
                 tarn.running = false;
+                stopWatching();
                 afterTheProgram(code);
             },
             onAbort(what) {
                 tarn.running = false;
+                stopWatching();
                 afterTheProgram(null, what);
             },
         };
@@ -367,24 +410,168 @@
         }
     }
 
+    // The game's own word on why watching stopped, for a match the page had no reason to refuse:
+    // what the game refused (another version, other data, a message out of its place) it says in
+    // its last line.
+    function gameWatchReason(code) {
+        const prefix = 'tarnholme: watching ends: ';
+        const ends = tarn.log.findLast((line) => line.startsWith(prefix));
+        if (ends) return ends.slice(prefix.length);
+        return code !== 0 && tarn.log.length ? tarn.log.at(-1).replace(/^tarnholme: /, '') : null;
+    }
+
     function afterTheProgram(code, abortReason) {
-        if (code === 0) showStatus(tarn.args.includes('--menu') ? 'You left the game.' : 'The match is over.');
+        if (tarn.args.includes('--watch') && !tarn.watch.ended) {
+            const reason = gameWatchReason(code);
+            if (reason) {
+                tarn.watch.ended = reason;
+                showNotice(`Watching ended: ${reason}.`);
+            }
+        }
+        if (tarn.watch.ended) showStatus(`Watching ended: ${tarn.watch.ended}.`, true);
+        else if (code === 0) showStatus(tarn.args.includes('--menu') ? 'You left the game.' : 'The match is over.');
         else showStatus(`The game stopped: ${abortReason || 'exit code ' + code} (open the page with ?log for its messages).`, true);
         againButton.hidden = false;
         titleButton.hidden = touchScreen;
         againButton.focus();
     }
 
-    async function start() {
+    // Watching a lobby match. The page is the lobby's client (tarnholme-watch.js, loaded when first
+    // needed): it finds the match, starts the program with --watch, and hands the program each
+    // message whose signature checks; the program plays what it is handed. `watching` is the
+    // match being watched, with the lobby's connection: { client, lobby, match, follower }.
+    let watching = null;
+    let watchClient = null;
+    function loadWatchClient() {
+        watchClient ??= loadScript('tarnholme-watch.js').then(() => window.tarnWatch);
+        return watchClient.catch((error) => {
+            watchClient = null;
+            throw error;
+        });
+    }
+    async function lobbyAddress() {
+        if (query.has('lobby')) return query.get('lobby');
+        const response = await fetch('tarnholme-lobby.json', { cache: 'no-cache' });
+        const address = response.ok ? (await response.json()).lobby : null;
+        if (typeof address !== 'string' || !isLobbyAddress(address))
+            throw new Error("the page's tarnholme-lobby.json gives no WebSocket address for the lobby");
+        return address;
+    }
+    async function openLobby() {
+        const client = await loadWatchClient();
+        return { client, lobby: await client.connectLobby(await lobbyAddress()) };
+    }
+
+    // The list over the picture: the lobby's matches, newest first, each with a button that watches it.
+    async function showMatches() {
+        watchPanel.hidden = false;
+        watchList.replaceChildren();
+        watchState.textContent = 'Asking the lobby…';
+        watchState.classList.remove('problem');
+        let opened = null;
+        try {
+            opened = await openLobby();
+            const matches = await opened.client.listMatches(opened.lobby);
+            tarn.watch.listed = matches.map((match) => opened.client.describeMatch(match));
+            watchState.textContent = matches.length ? 'Newest first:' : 'The lobby keeps no match just now.';
+            for (const match of matches) {
+                const item = document.createElement('li');
+                const button = document.createElement('button');
+                button.type = 'button';
+                button.textContent = 'Watch';
+                button.addEventListener('click', () => start({ publicPart: match.publicPart, match }));
+                item.append(button, ' ' + opened.client.describeMatch(match));
+                watchList.append(item);
+            }
+        } catch (error) {
+            tarn.watch.listed = [];
+            watchState.textContent = `The matches cannot be listed: ${error.message}.`;
+            watchState.classList.add('problem');
+        } finally {
+            opened?.lobby.close();
+        }
+    }
+
+    // Finds the match (the one chosen from the list, or the room's newest) and starts the program on it.
+    async function watchRoom({ publicPart, match = null }) {
+        watchPanel.hidden = true;
+        showNotice('');
+        tarn.watch = watchRecord();
+        query.set('watch', publicPart);
+        history.replaceState(null, '', '?' + query.toString().replace(/=(&|$)/g, '$1'));
+        tarn.args = programArguments(query);
+        showStatus(`Looking for room ${publicPart}'s match in the lobby…`);
+        let opened = null;
+        try {
+            opened = await openLobby();
+            match ??= (await opened.client.listMatches(opened.lobby, publicPart))[0];
+            if (!match) throw new Error(`no match of room ${publicPart} is kept in the lobby`);
+        } catch (error) {
+            opened?.lobby.close();
+            tarn.watch.ended = error.message;
+            showNotice(`Cannot watch: ${error.message}.`);
+            showStatus(`Cannot watch: ${error.message}.`, true);
+            againButton.hidden = false;
+            return;
+        }
+        tarn.watch.match = opened.client.describeMatch(match);
+        watching = { ...opened, match, follower: null };
+        await runProgram(tarn.args);
+    }
+
+    // Offers the match's messages to the program in `module` as the lobby hands them over; a full
+    // inbox is offered to again shortly, so the lobby is read no faster than the game plays.
+    function followInto(target, module) {
+        const buffer = module._malloc(target.client.kMessageMax);
+        const live = () => tarn.running && watching === target;
+        target.follower = target.client.followMatch(target.lobby, target.match, {
+            async offer(bytes) {
+                module.HEAPU8.set(bytes, buffer);
+                while (!module._tarn_web_watch_offer(buffer, bytes.length)) {
+                    if (!live()) return;
+                    await new Promise((resolve) => setTimeout(resolve, 15));
+                }
+                ++tarn.watch.offered;
+            },
+            caughtUp() {
+                if (live()) module._tarn_web_watch_caught_up();
+                tarn.watch.caughtUp = true;
+            },
+            close(reason) {
+                if (live()) module.ccall('tarn_web_watch_close', null, ['string'], [reason]);
+                target.lobby.close();
+                if (watching === target) {
+                    tarn.watch.ended = reason;
+                    if (reason) {
+                        showNotice(`Watching ended: ${reason}.`);
+                        showStatus(`Watching ended: ${reason}.`, true);
+                    }
+                }
+            },
+        });
+    }
+
+    function stopWatching() {
+        if (!watching) return;
+        const ended = watching;
+        watching = null;
+        if (ended.follower) ended.follower.stop();
+        else ended.lobby.close();
+    }
+
+    // Start, and a match chosen from the lobby's list: the click lets the page play sound.
+    async function start(watchTarget = null) {
         tarn.times.click = performance.now();
         startButton.hidden = true;
         if (!window.crossOriginIsolated) {
             showStatus('This page needs to be served with cross-origin isolation (scripts/web.sh --serve).', true);
             return;
         }
-        await startAudio();
+        if (!audio) await startAudio();
         screen.focus();
-        await runProgram(tarn.args);
+        const room = query.get('watch');
+        if (watchTarget || room) await watchRoom(watchTarget ?? { publicPart: roomPublicPart(room) });
+        else await runProgram(tarn.args);
     }
 
     if (tarn.queryProblem) {
@@ -396,12 +583,31 @@
     if ('serviceWorker' in navigator)
         navigator.serviceWorker.register('tarnholme-offline.js').catch((error) => say('tarnholme: playing online only (' + error.message + ')'));
 
-    startButton.addEventListener('click', start);
-    againButton.addEventListener('click', () => runProgram(tarn.args));
+    startButton.addEventListener('click', () => start());
+    againButton.addEventListener('click', () => (query.get('watch') ? start() : runProgram(tarn.args)));
     titleButton.addEventListener('click', () => {
         tarn.args = ['--data', '/data', '--menu'];
+        for (const name of [...query.keys()]) query.delete(name);
         history.replaceState(null, '', location.pathname);
+        showNotice('');
         runProgram(tarn.args);
     });
+    // ?watch alone: the lobby's matches, to choose one from (or a room code to type).
+    document.getElementById('watch-refresh').addEventListener('click', showMatches);
+    document.getElementById('watch-code').addEventListener('submit', (event) => {
+        event.preventDefault();
+        const typed = document.getElementById('watch-room').value.trim();
+        const publicPart = roomPublicPart(typed);
+        if (publicPart) start({ publicPart });
+        else {
+            watchState.textContent = `A room code is four letters or digits, a dash and three more, not “${typed}”.`;
+            watchState.classList.add('problem');
+        }
+    });
+    if (query.has('watch') && !query.get('watch') && !tarn.queryProblem) {
+        startButton.hidden = true;
+        showStatus('Choose a match to watch, or type the room code you were given.');
+        showMatches();
+    }
     requestAnimationFrame(animationFrame);
 })();
