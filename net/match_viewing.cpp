@@ -99,6 +99,10 @@ bool MatchViewing::PlayFrame(Game &g, GameContext &context)
         // What the lobby held when watching began decides how it is played: a match that had
         // ended plays whole; a running one is caught up with.
         if (!inbox.CaughtUp()) {
+            if (std::string reason; inbox.Ended(reason))
+                return Stop(g, reason.empty() ? "the lobby stopped sending the match before its end" : reason);
+            if (Silent())
+                return Stop(g, message);
             inbox.Wait(kWaitStepMs);
             HoldFrame(g.display);
             return true;

@@ -66,6 +66,13 @@ start() {
         echo "lobby-server: already running in $dir" >&2
         exit 1
     fi
+    # Another server on one of the ports would answer in place of ours (and refuse our steward).
+    for port in "$natsPort" "$wsPort"; do
+        if port_open "$port"; then
+            echo "lobby-server: something already listens on $listen:$port" >&2
+            exit 1
+        fi
+    done
     mkdir -p "$dir"
     touch "$dir/.tarn-lobby"
     # The servers get no terminal and no pipe of ours: a test runner waiting for our output to end

@@ -20,7 +20,8 @@ public:
     virtual void Close(std::string reason) = 0;
 };
 
-// Until a listener is set (or after it is cleared with null), the page's offers are refused.
+// Until a listener is set (or after it is cleared with null), the page's offers are refused; the
+// catching up and the close it made are kept and told to the listener when it comes.
 void ListenToPageWatch(PageWatchListener *listener);
 
 } // namespace tarn
