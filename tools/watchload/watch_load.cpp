@@ -46,6 +46,9 @@ constexpr auto kFindWait = std::chrono::seconds(20);
 constexpr auto kFindPause = std::chrono::milliseconds(200);
 constexpr double kFrameMs = 1000.0 / 30.0;
 constexpr const char *kBankFiles[2] = { "GRUNDA.SPR", "GRUNDAB.SPR" };
+// Room made at once for the batches of a match of four minutes, so that taking them does not
+// allocate as they come (a longer match grows the list).
+constexpr size_t kArrivalsRoom = 4 * 60 * 4;
 
 // A batch that brought new frames, as one viewer took it.
 struct Arrival {
@@ -55,6 +58,8 @@ struct Arrival {
 };
 
 struct Viewer {
+    Viewer() { arrivals.reserve(kArrivalsRoom); }
+
     // The inbox outlives the follower's thread, which offers into it until Stop.
     WatchInbox inbox { kInboxSlots };
     WatchFollower follower;
