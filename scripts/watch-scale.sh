@@ -47,13 +47,15 @@ wait_for() {
     exit 1
 }
 summary_state() { tail -n 1 "$1" | sed -n 's/.*; state \([0-9a-f]*\)$/\1/p'; }
-# memory WHEN: the NATS server's resident memory now and at its highest so far.
+# memory WHEN: the NATS server's resident memory now and at its highest so far, and the processor
+# time it has used (user and system; the fields after the command's name in /proc/PID/stat).
 memory() {
     local pid
     pid=$(cat "$lobby_dir/nats.pid")
-    printf 'nats-server memory %s: VmRSS %s, VmHWM %s\n' "$1" \
+    printf 'nats-server memory %s: VmRSS %s, VmHWM %s; processor time %s s\n' "$1" \
         "$(awk '/^VmRSS/ { printf "%.1f MB", $2 / 1024 }' "/proc/$pid/status")" \
-        "$(awk '/^VmHWM/ { printf "%.1f MB", $2 / 1024 }' "/proc/$pid/status")"
+        "$(awk '/^VmHWM/ { printf "%.1f MB", $2 / 1024 }' "/proc/$pid/status")" \
+        "$(sed 's/.*) //' "/proc/$pid/stat" | awk -v hz="$(getconf CLK_TCK)" '{ printf "%.1f", ($12 + $13) / hz }')"
 }
 
 echo "== $viewers viewers of one lobby match, $(date -u '+%Y-%m-%d %H:%M UTC')"

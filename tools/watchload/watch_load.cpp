@@ -10,6 +10,7 @@
 #include "net/data_checksum.h"
 #include "net/fighter_buttons.h"
 #include "net/online_match.h"
+#include "net/watch/watch_connection.h"
 #include "net/watch/watch_follower.h"
 #include "net/watch/watch_inbox.h"
 #include "net/watch/watch_keys.h"
@@ -186,16 +187,78 @@ double Rank(const std::vector<double> &sorted, double fraction)
     return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
 }
 
-// The delays of every viewer's batches, sorted: behind the live moment, once caught up and while
-// catching up, and behind the first viewer that took the same batch (once caught up).
+// Unsubscribing deletes the consumer rather than leaving it to the server's clean-up.
+struct ConsumerDeleter {
+    void operator()(natsSubscription *subscription) const
+    {
+        natsSubscription_Unsubscribe(subscription);
+        natsSubscription_Destroy(subscription);
+    }
+};
+
+// When the lobby stored each of the match's batches (the stream's own time of the message, on the
+// same clock as the viewers'), by the batch's last frame: what splits a delay into the host's part
+// and the part of the server and its clients. Read once the viewers are done, on a connection of
+// its own; only batches signed by the match's key count.
+bool ReadStoredTimes(
+    const std::string &url, const WatchListing &match, std::map<uint32_t, double> &stored, std::string &error)
+{
+    NatsConnection connection;
+    JetStream jetStream;
+    if (!ConnectToLobby(url, connection, jetStream, error))
+        return false;
+    const std::string subject = WatchSubject(match.publicPart, match.head.id, "inputs");
+    jsSubOptions options;
+    jsSubOptions_Init(&options);
+    options.Stream = kWatchStream;
+    options.Ordered = true;
+    options.Config.DeliverPolicy = js_DeliverAll;
+    natsSubscription *raw = nullptr;
+    jsErrCode code = static_cast<jsErrCode>(0);
+    natsStatus status = js_SubscribeSync(&raw, jetStream.get(), subject.c_str(), nullptr, &options, &code);
+    const std::unique_ptr<natsSubscription, ConsumerDeleter> consumer(raw);
+    // A match has at most one message a frame (and the last), however the lobby answers.
+    for (uint32_t read = 0; status == NATS_OK && read <= kWatchFramesMax; ++read) {
+        natsMsg *next = nullptr;
+        status = natsSubscription_NextMsg(&next, raw, kWatchLobbyWaitMs);
+        const NatsMsg message(next);
+        jsMsgMetaData *meta = nullptr;
+        if (status != NATS_OK || (status = natsMsg_GetMetaData(&meta, next)) != NATS_OK)
+            break;
+        const double storedMs = static_cast<double>(meta->Timestamp) / 1e6;
+        const bool last = meta->NumPending == 0;
+        jsMsgMetaData_Destroy(meta);
+        const auto *data = reinterpret_cast<const uint8_t *>(natsMsg_GetData(next));
+        const size_t size = static_cast<size_t>(std::max(natsMsg_GetDataLength(next), 0));
+        WatchBatch batch;
+        std::string ignored;
+        if (size > kWatchSignatureBytes && ParseWatchBatch(data, size, batch, ignored) && batch.id == match.head.id
+            && batch.count > 0
+            && CheckWatchSignature(
+                match.head.key, data, size - kWatchSignatureBytes, data + size - kWatchSignatureBytes))
+            stored.emplace(batch.firstFrame + batch.count - 1, storedMs);
+        if (last)
+            return true;
+    }
+    error = "the lobby did not give the match's batches again: " + NatsErrorText(status);
+    return false;
+}
+
+// The delays, sorted: of every viewer's batches behind the live moment (once caught up, and while
+// catching up), behind the lobby's storing of the batch and behind the first viewer that took the
+// same batch (once caught up); and of each batch once, the lobby's storing behind the live moment.
 struct Delays {
     std::vector<double> live;
     std::vector<double> catchingUp;
+    std::vector<double> behindStored;
     std::vector<double> behindFirst;
+    std::vector<double> storedBehindLive;
 };
 
-Delays GatherDelays(const std::vector<std::unique_ptr<Viewer>> &viewers, uint64_t startedUnixMs)
+Delays GatherDelays(const std::vector<std::unique_ptr<Viewer>> &viewers, uint64_t startedUnixMs,
+    const std::map<uint32_t, double> &stored)
 {
+    const auto due = [startedUnixMs](uint32_t frame) { return static_cast<double>(startedUnixMs) + frame * kFrameMs; };
     std::map<uint32_t, double> first;
     for (const std::unique_ptr<Viewer> &viewer : viewers)
         for (const Arrival &arrival : viewer->arrivals) {
@@ -204,14 +267,19 @@ Delays GatherDelays(const std::vector<std::unique_ptr<Viewer>> &viewers, uint64_
                 at->second = std::min(at->second, arrival.unixMs);
         }
     Delays delays;
+    for (const auto &[frame, storedMs] : stored)
+        delays.storedBehindLive.push_back(storedMs - due(frame));
     for (const std::unique_ptr<Viewer> &viewer : viewers)
         for (const Arrival &arrival : viewer->arrivals) {
-            const double live = static_cast<double>(startedUnixMs) + arrival.lastFrame * kFrameMs;
-            (arrival.following ? delays.live : delays.catchingUp).push_back(arrival.unixMs - live);
-            if (arrival.following)
-                delays.behindFirst.push_back(arrival.unixMs - first[arrival.lastFrame]);
+            (arrival.following ? delays.live : delays.catchingUp).push_back(arrival.unixMs - due(arrival.lastFrame));
+            if (!arrival.following)
+                continue;
+            delays.behindFirst.push_back(arrival.unixMs - first[arrival.lastFrame]);
+            if (const auto at = stored.find(arrival.lastFrame); at != stored.end())
+                delays.behindStored.push_back(arrival.unixMs - at->second);
         }
-    for (std::vector<double> *sorted : { &delays.live, &delays.catchingUp, &delays.behindFirst })
+    for (std::vector<double> *sorted :
+        { &delays.live, &delays.catchingUp, &delays.behindStored, &delays.behindFirst, &delays.storedBehindLive })
         std::sort(sorted->begin(), sorted->end());
     return delays;
 }
@@ -219,10 +287,10 @@ Delays GatherDelays(const std::vector<std::unique_ptr<Viewer>> &viewers, uint64_
 void PrintDelays(const char *what, const std::vector<double> &sorted)
 {
     if (sorted.empty()) {
-        std::printf("delay %s: no batches\n", what);
+        std::printf("%s: no batches\n", what);
         return;
     }
-    std::printf("delay %s: median %.0f ms, 90th %.0f ms, worst %.0f ms (best %.0f ms, %zu batches)\n", what,
+    std::printf("%s: median %.0f ms, 90th %.0f ms, worst %.0f ms (best %.0f ms, %zu batches)\n", what,
         Rank(sorted, 0.5), Rank(sorted, 0.9), sorted.back(), sorted.front(), sorted.size());
 }
 
@@ -362,16 +430,23 @@ int main(int argc, char **argv)
         std::printf(" %u (%d viewer%s)", frames, times, times == 1 ? "" : "s");
     std::printf("\nall agree: %s (%d of %d end in the players' state %016" PRIx64 ")\n", allAgree ? "yes" : "no",
         agreeing, count, playersState);
-    const Delays delays = GatherDelays(viewers, found.head.startedUnixMs);
-    PrintDelays("behind the live moment", delays.live);
-    PrintDelays("behind the first viewer to take the same batch", delays.behindFirst);
-    PrintDelays("while catching up (batches in the stream before a viewer came; in neither above)", delays.catchingUp);
+    std::map<uint32_t, double> stored;
+    if (!ReadStoredTimes(url, found, stored, error))
+        std::printf("(the lobby's own times of the batches are missing: %s)\n", error.c_str());
+    const Delays delays = GatherDelays(viewers, found.head.startedUnixMs, stored);
+    PrintDelays("delay behind the live moment", delays.live);
+    PrintDelays(
+        "  the host's part (the lobby's storing of each batch behind the live moment)", delays.storedBehindLive);
+    PrintDelays("  the lobby's and the viewers' part (arrival behind the storing)", delays.behindStored);
+    PrintDelays("delay behind the first viewer to take the same batch", delays.behindFirst);
+    PrintDelays(
+        "delay while catching up (batches in the stream before a viewer came; in none above)", delays.catchingUp);
     std::printf("(behind the live moment: a batch's arrival at its viewer's thread minus the moment its last frame\n"
-                " was due at the host, the head's start + frame / 30 s, on this machine's one clock. It includes\n"
-                " the host's confirmation of the frame and its 250 ms batching, the lobby server's storing and\n"
-                " delivery, the client's reading and hand-over to the viewer's thread, and how far the host's game\n"
-                " ran behind its 30 frames a second: its start-up after taking the start time, and frames held\n"
-                " to keep in step with the other player. Behind the first viewer: the server's and the clients'\n"
-                " share alone, what more viewers cost.)\n");
+                " was due at the host, the head's start + frame / 30 s, all on this machine's one clock. The\n"
+                " host's part, up to the lobby's storing of the batch (the stream's time of the message): how far\n"
+                " its game ran behind 30 frames a second (its start-up after taking the start time, frames held to\n"
+                " keep in step, hold-ups of its thread), its confirmation of the frame, its 250 ms batching and\n"
+                " publishing. The rest: the server's delivery to each consumer and the client's reading, signature\n"
+                " check and hand-over to the viewer's thread. Behind the first viewer: what more viewers cost.)\n");
     return allAgree ? 0 : 1;
 }
