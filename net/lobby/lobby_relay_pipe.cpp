@@ -93,6 +93,11 @@ bool LobbyRelayPipe::Open(const std::string &url, const std::string &meeting, bo
     // A lost lobby leaves the pipe quiet, for the link above to notice, rather than waiting for it.
     if (status == NATS_OK)
         status = natsOptions_SetAllowReconnect(options, false);
+    // Each datagram leaves as it is given: the client would otherwise gather what is published for
+    // its flusher thread, which adds a millisecond each way (2 ms to the round trip, measured by
+    // bench/net/relay_round_trip) to a path where every millisecond is rolled back.
+    if (status == NATS_OK)
+        status = natsOptions_SetSendAsap(options, true);
     if (status == NATS_OK)
         status = natsOptions_SetPingInterval(options, kPingIntervalMs);
     if (status == NATS_OK)
