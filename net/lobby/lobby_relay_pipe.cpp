@@ -123,8 +123,10 @@ bool LobbyRelayPipe::Open(const std::string &url, const std::string &meeting, bo
     if (const char *ignored = nullptr;
         status == NATS_OK && natsConnection_GetLastError(connection, &ignored) == NATS_NOT_PERMITTED)
         status = NATS_NOT_PERMITTED;
-    if (status != NATS_OK)
+    if (status == NATS_NOT_PERMITTED)
         return Fail("the lobby at " + url + " refused the relay: " + ConnectionError(connection, status), error);
+    if (status != NATS_OK)
+        return Fail("the lobby at " + url + " did not answer the relay: " + ConnectionError(connection, status), error);
     return true;
 }
 
