@@ -1,6 +1,8 @@
 // watch_connection.cpp -- the watching side's connection to the lobby
 #include "net/watch/watch_connection.h"
 
+#include "net/watch/watch_wire.h"
+
 namespace tarn {
 
 namespace {
@@ -56,6 +58,20 @@ bool ConnectToLobby(const std::string &url, NatsConnection &connection, JetStrea
         return false;
     }
     return true;
+}
+
+natsStatus FollowStream(jsCtx *jetStream, const std::string &filter, jsDeliverPolicy policy, Consumer &consumer)
+{
+    jsSubOptions options;
+    jsSubOptions_Init(&options);
+    options.Stream = kWatchStream;
+    options.Ordered = true;
+    options.Config.DeliverPolicy = policy;
+    natsSubscription *raw = nullptr;
+    jsErrCode code = static_cast<jsErrCode>(0);
+    const natsStatus status = js_SubscribeSync(&raw, jetStream, filter.c_str(), nullptr, &options, &code);
+    consumer.reset(raw);
+    return status;
 }
 
 std::string NatsErrorText(natsStatus status)

@@ -30,6 +30,20 @@ using NatsConnection = std::unique_ptr<natsConnection, NatsConnectionDeleter>;
 using JetStream = std::unique_ptr<jsCtx, JetStreamDeleter>;
 using NatsMsg = std::unique_ptr<natsMsg, NatsMsgDeleter>;
 using NatsSubscription = std::unique_ptr<natsSubscription, NatsSubscriptionDeleter>;
+// Unsubscribing deletes the consumer the client made for the subscription, rather than leaving it
+// to the server's clean-up of consumers nobody listens to.
+struct ConsumerDeleter {
+    void operator()(natsSubscription *subscription) const
+    {
+        natsSubscription_Unsubscribe(subscription);
+        natsSubscription_Destroy(subscription);
+    }
+};
+using Consumer = std::unique_ptr<natsSubscription, ConsumerDeleter>;
+
+// An ordered consumer of the watched matches' stream on `filter` (a subject, wildcards allowed),
+// read message by message, from where `policy` says.
+natsStatus FollowStream(jsCtx *jetStream, const std::string &filter, jsDeliverPolicy policy, Consumer &consumer);
 
 // Connects to `url` and opens JetStream on the connection, each within kWatchLobbyWaitMs. A lost
 // connection is not made again: watching ends with a line rather than a silent wait. A lobby that

@@ -21,17 +21,6 @@ namespace {
 constexpr int64_t kFollowPollMs = 50;
 constexpr auto kInboxFullPause = std::chrono::milliseconds(5);
 
-// Unsubscribing deletes the consumer the client made for the subscription, rather than leaving it
-// to the server's clean-up of consumers nobody listens to.
-struct ConsumerDeleter {
-    void operator()(natsSubscription *subscription) const
-    {
-        natsSubscription_Unsubscribe(subscription);
-        natsSubscription_Destroy(subscription);
-    }
-};
-using Consumer = std::unique_ptr<natsSubscription, ConsumerDeleter>;
-
 struct Payload {
     const uint8_t *data = nullptr;
     size_t size = 0;
@@ -112,15 +101,8 @@ bool ReadHeads(
     jsCtx *jetStream, const std::string &filter, size_t keep, std::vector<WatchListing> &out, std::string &error)
 {
     out.clear();
-    jsSubOptions options;
-    jsSubOptions_Init(&options);
-    options.Stream = kWatchStream;
-    options.Ordered = true;
-    options.Config.DeliverPolicy = js_DeliverLastPerSubject;
-    natsSubscription *raw = nullptr;
-    jsErrCode code = static_cast<jsErrCode>(0);
-    natsStatus status = js_SubscribeSync(&raw, jetStream, filter.c_str(), nullptr, &options, &code);
-    const Consumer consumer(raw);
+    Consumer consumer;
+    natsStatus status = FollowStream(jetStream, filter, js_DeliverLastPerSubject, consumer);
     if (status != NATS_OK) {
         error = "the lobby refused to list its matches: " + NatsErrorText(status);
         return false;
@@ -128,7 +110,7 @@ bool ReadHeads(
     // A consumer that has delivered nothing and has nothing pending found no head at all; without
     // this the first wait below would last its whole time.
     jsConsumerInfo *info = nullptr;
-    status = natsSubscription_GetConsumerInfo(&info, raw, nullptr, &code);
+    status = natsSubscription_GetConsumerInfo(&info, consumer.get(), nullptr, nullptr);
     const bool none = status == NATS_OK && info->NumPending == 0 && info->Delivered.Consumer == 0;
     jsConsumerInfo_Destroy(info);
     if (status != NATS_OK) {
@@ -141,7 +123,7 @@ bool ReadHeads(
     std::set<std::string> listed;
     for (size_t read = 0; !none && read < kWatchHeadsReadMax; ++read) {
         natsMsg *next = nullptr;
-        status = natsSubscription_NextMsg(&next, raw, kWatchLobbyWaitMs);
+        status = natsSubscription_NextMsg(&next, consumer.get(), kWatchLobbyWaitMs);
         const NatsMsg message(next);
         if (status != NATS_OK) {
             error = "the lobby did not answer while listing its matches: " + NatsErrorText(status);
@@ -239,15 +221,8 @@ void WatchFollower::Carry(WatchInbox &inbox)
     const std::string inputs = WatchSubject(match.publicPart, match.head.id, "inputs");
     const std::string seen = WatchSubject(match.publicPart, match.head.id, "seen");
     const std::string subjects = WatchSubject(match.publicPart, match.head.id, ">");
-    jsSubOptions options;
-    jsSubOptions_Init(&options);
-    options.Stream = kWatchStream;
-    options.Ordered = true;
-    options.Config.DeliverPolicy = js_DeliverAll;
-    natsSubscription *raw = nullptr;
-    jsErrCode code = static_cast<jsErrCode>(0);
-    natsStatus status = js_SubscribeSync(&raw, jetStream.get(), subjects.c_str(), nullptr, &options, &code);
-    const Consumer consumer(raw);
+    Consumer consumer;
+    natsStatus status = FollowStream(jetStream.get(), subjects, js_DeliverAll, consumer);
     const auto gone = [&](natsStatus why) {
         inbox.Close(stopping ? "" : "watching: the lobby at " + url + " went away: " + NatsErrorText(why));
     };
@@ -257,7 +232,7 @@ void WatchFollower::Carry(WatchInbox &inbox)
     bool caughtUp = false, lastBatchOffered = false;
     while (!stopping) {
         natsMsg *next = nullptr;
-        status = natsSubscription_NextMsg(&next, raw, kFollowPollMs);
+        status = natsSubscription_NextMsg(&next, consumer.get(), kFollowPollMs);
         const NatsMsg message(next);
         if (status == NATS_TIMEOUT || status == NATS_MISMATCH || status == NATS_MISSED_HEARTBEAT
             || status == NATS_SLOW_CONSUMER) {

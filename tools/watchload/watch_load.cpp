@@ -187,15 +187,6 @@ double Rank(const std::vector<double> &sorted, double fraction)
     return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
 }
 
-// Unsubscribing deletes the consumer rather than leaving it to the server's clean-up.
-struct ConsumerDeleter {
-    void operator()(natsSubscription *subscription) const
-    {
-        natsSubscription_Unsubscribe(subscription);
-        natsSubscription_Destroy(subscription);
-    }
-};
-
 // When the lobby stored each of the match's batches (the stream's own time of the message, on the
 // same clock as the viewers'), by the batch's last frame: what splits a delay into the host's part
 // and the part of the server and its clients. Read once the viewers are done, on a connection of
@@ -208,19 +199,12 @@ bool ReadStoredTimes(
     if (!ConnectToLobby(url, connection, jetStream, error))
         return false;
     const std::string subject = WatchSubject(match.publicPart, match.head.id, "inputs");
-    jsSubOptions options;
-    jsSubOptions_Init(&options);
-    options.Stream = kWatchStream;
-    options.Ordered = true;
-    options.Config.DeliverPolicy = js_DeliverAll;
-    natsSubscription *raw = nullptr;
-    jsErrCode code = static_cast<jsErrCode>(0);
-    natsStatus status = js_SubscribeSync(&raw, jetStream.get(), subject.c_str(), nullptr, &options, &code);
-    const std::unique_ptr<natsSubscription, ConsumerDeleter> consumer(raw);
+    Consumer consumer;
+    natsStatus status = FollowStream(jetStream.get(), subject, js_DeliverAll, consumer);
     // A match has at most one message a frame (and the last), however the lobby answers.
     for (uint32_t read = 0; status == NATS_OK && read <= kWatchFramesMax; ++read) {
         natsMsg *next = nullptr;
-        status = natsSubscription_NextMsg(&next, raw, kWatchLobbyWaitMs);
+        status = natsSubscription_NextMsg(&next, consumer.get(), kWatchLobbyWaitMs);
         const NatsMsg message(next);
         jsMsgMetaData *meta = nullptr;
         if (status != NATS_OK || (status = natsMsg_GetMetaData(&meta, next)) != NATS_OK)
