@@ -242,9 +242,23 @@ test('in a match the page takes the game\'s keys only, and F11 or the button fil
     await page.waitForFunction(() => !window.tarn.fullscreen, { timeout: 5000 });
     await page.click('#fullscreen');
     await page.waitForFunction(() => window.tarn.fullscreen, { timeout: 5000 });
-    // The picture fills the screen at the largest whole multiple that fits.
-    const width = await page.evaluate(() => parseInt(document.getElementById('screen').style.width));
-    const fits = await page.evaluate(() => 320 * Math.floor(Math.min(innerWidth / 320, innerHeight / 240)));
+    // The picture fills the screen at the largest whole multiple that fits. The page sizes it when
+    // the browser reports the new window size, which may come after the full-screen flag: the
+    // sizes are read once they have settled (or after 5 s, when they are compared as they are).
+    const sizes = () =>
+        page.evaluate(() => [
+            parseInt(document.getElementById('screen').style.width),
+            320 * Math.floor(Math.min(innerWidth / 320, innerHeight / 240)),
+        ]);
+    await page
+        .waitForFunction(
+            () =>
+                parseInt(document.getElementById('screen').style.width) ===
+                320 * Math.floor(Math.min(innerWidth / 320, innerHeight / 240)),
+            { timeout: 5000 },
+        )
+        .catch(() => {});
+    const [width, fits] = await sizes();
     assert.equal(width, fits);
     assert.deepEqual(problems, []);
     await page.close();
